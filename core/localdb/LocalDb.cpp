@@ -1,0 +1,486 @@
+#include "core/localdb/LocalDb.h"
+
+#include "core/localdb/LocalDbCombineRule.h"
+#include "core/localdb/Sqlite3Exception.h"
+#include "core/model/ContactFormat.h"
+#include "core/model/EntityType.h"
+
+#include <QFile>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <array>
+
+namespace {
+
+using ColumnTable = std::array<QList<int>, pim::ENTITY_TYPE_LAST + 1>;
+
+const ColumnTable &typeColumns()
+{
+    static const ColumnTable t = [] {
+        ColumnTable c;
+        c[pim::ENTITY_NAME] = {1, 2, 3, 4, 5, 6, 7, 8};
+        c[pim::ENTITY_PHOTO] = {4, 15};
+        for (int type : {pim::ENTITY_PHONE, pim::ENTITY_EMAIL, pim::ENTITY_NICKNAME, pim::ENTITY_EVENT,
+                         pim::ENTITY_RELATION, pim::ENTITY_WEBSITE})
+            c[type] = {1, 2, 3};
+        c[pim::ENTITY_GROUP] = {1, 2};
+        c[pim::ENTITY_IM] = {1, 2, 3, 5, 6};
+        c[pim::ENTITY_NOTE] = {1};
+        c[pim::ENTITY_ORGANIZATION] = {1, 2, 3, 4, 5, 6, 7, 9};
+        c[pim::ENTITY_POSTAL] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+        return c;
+    }();
+    return t;
+}
+
+QString columnList(const QList<int> &columns, const QString &pattern)
+{
+    QStringList parts;
+    for (int c : columns)
+        parts.append(pattern.arg(Entity::keyOfColumn(c)));
+    return parts.join(QLatin1Char(','));
+}
+
+struct TypeStatements
+{
+    QString insert;
+    QString update;
+};
+
+const TypeStatements &statementsOf(int type)
+{
+    static const std::array<TypeStatements, pim::ENTITY_TYPE_LAST + 1> s = [] {
+        std::array<TypeStatements, pim::ENTITY_TYPE_LAST + 1> r;
+        for (int type = pim::ENTITY_TYPE_FIRST; type <= pim::ENTITY_TYPE_LAST; ++type) {
+            const QList<int> &cols = typeColumns()[type];
+            QStringList marks(cols.size(), QStringLiteral("?"));
+            r[type].insert = QStringLiteral("insert into data(contact_id,type,src_id,%1) values(?,?,?,%2)")
+                                 .arg(columnList(cols, QStringLiteral("%1")), marks.join(QLatin1Char(',')));
+            r[type].update = QStringLiteral("update data set src_id=?,%1 where _id=?")
+                                 .arg(columnList(cols, QStringLiteral("%1=?")));
+        }
+        return r;
+    }();
+    return s[type];
+}
+
+void requireEntityType(int type)
+{
+    if (!pim::isEntityType(type))
+        throw Sqlite3Exception(-1, "unknown entity type " + std::to_string(type));
+}
+
+void bindEntityValues(Sqlite3Sql &sql, int type, const Entity &entity)
+{
+    for (int column : typeColumns()[type]) {
+        if (type == pim::ENTITY_PHOTO && column == 15)
+            sql.addBlobParam(entity.bytes(15));
+        else if (type == pim::ENTITY_PHOTO && column == 4)
+            sql.addTextParam(photoHash(entity));
+        else
+            sql.addTextParam(entity.text(column));
+    }
+}
+
+// Result column positions of a data query, resolved once per query instead of per row.
+struct DataColumns
+{
+    int id = -1;
+    int type = -1;
+    int srcId = -1;
+    std::array<int, Entity::ColumnCount + 1> data{};
+
+    explicit DataColumns(const Sqlite3Cursor &c)
+        : id(c.columnIndex(QStringLiteral("_id")))
+        , type(c.columnIndex(QStringLiteral("type")))
+        , srcId(c.columnIndex(QStringLiteral("src_id")))
+    {
+        for (int i = 1; i <= Entity::ColumnCount; ++i)
+            data[i] = c.columnIndex(Entity::keyOfColumn(i));
+        if (id < 0 || type < 0 || srcId < 0 || data[1] < 0)
+            throw Sqlite3Exception(-1, "the file is not a contact database (table data has unexpected columns)");
+    }
+
+    void read(const Sqlite3Cursor &c, Contact &contact) const
+    {
+        const int t = c.getInt(type);
+        if (!pim::isEntityType(t))
+            return; // rows of types this program does not know are left alone, not guessed at
+        Entity entity(c.getInt64(id), c.getText(srcId));
+        for (int column : typeColumns()[t]) {
+            const int index = data[column];
+            if (index < 0)
+                continue;
+            entity.setValue(column, column == 15 ? QVariant(c.getBlob(index)) : QVariant(c.getText(index)));
+        }
+        contact.entities()[t].append(entity);
+    }
+};
+
+QString escapeLike(const QString &text)
+{
+    QString escaped;
+    escaped.reserve(text.size());
+    for (QChar ch : text) {
+        if (ch == u'\\' || ch == u'%' || ch == u'_')
+            escaped += u'\\';
+        escaped += ch;
+    }
+    return escaped;
+}
+
+} // namespace
+
+LocalDb::LocalDb(const QString &path, std::shared_ptr<AbsContactCombineRule> rule)
+    : m_path(path)
+    , m_rule(rule ? std::move(rule) : std::make_shared<LocalDbCombineRule>())
+{
+}
+
+LocalDb::~LocalDb() = default;
+
+const QList<int> &LocalDb::columnsOfType(int type)
+{
+    static const QList<int> none;
+    return pim::isEntityType(type) ? typeColumns()[type] : none;
+}
+
+void LocalDb::create()
+{
+    m_db.close();
+    if (QFile::exists(m_path) && !QFile::remove(m_path))
+        throw std::runtime_error(QStringLiteral("Cannot replace %1").arg(m_path).toStdString());
+    QFile templateFile(QStringLiteral(":/res/db.db"));
+    if (!templateFile.copy(m_path))
+        throw std::runtime_error(templateFile.errorString().toUtf8().toStdString());
+    QFile::setPermissions(m_path, QFile::ReadUser | QFile::WriteUser);
+}
+
+void LocalDb::ensureOpen()
+{
+    if (m_db.isOpen())
+        return;
+    m_db.openThrow(m_path, Sqlite3DB::OpenReadWrite);
+    try {
+        upgradeSchema();
+    } catch (...) {
+        m_db.close();
+        throw;
+    }
+}
+
+void LocalDb::upgradeSchema()
+{
+    // Name lookups ignore ASCII case; the template's binary-collated index cannot serve them,
+    // so files made from it get this one on first open.
+    try {
+        m_db.executeThrow(Sqlite3Sql("create index if not exists index_contacts_full_name_nocase "
+                                     "on contact(full_name collate nocase)"));
+    } catch (const Sqlite3Exception &e) {
+        // A read-only file still reads correctly, only name lookups are slower.
+        if ((e.code() & 0xff) != SQLITE_READONLY)
+            throw;
+    }
+}
+
+void LocalDb::close()
+{
+    m_db.close();
+}
+
+bool LocalDb::remove()
+{
+    m_db.close();
+    return QFile::remove(m_path);
+}
+
+void LocalDb::beginTransaction()
+{
+    ensureOpen();
+    m_db.beginTran();
+}
+
+void LocalDb::endTransaction(bool commit)
+{
+    ensureOpen();
+    if (commit)
+        m_db.commitTran();
+    else
+        m_db.rollbackTran();
+}
+
+void LocalDb::insertContact(Contact &contact)
+{
+    ensureOpen();
+    Sqlite3Sql sql("insert into contact(src_id,full_name) values(?,?)");
+    sql.addTextParam(contact.srcId());
+    sql.addTextParam(contact.fullName());
+    m_db.executeThrow(sql);
+    contact.setId(m_db.lastInsertId());
+}
+
+void LocalDb::updateContact(const Contact &contact)
+{
+    ensureOpen();
+    Sqlite3Sql sql("update contact set src_id=?, full_name=? where _id=?");
+    sql.addTextParam(contact.srcId());
+    sql.addTextParam(contact.fullName());
+    sql.addInt64Param(contact.id());
+    m_db.executeThrow(sql);
+}
+
+void LocalDb::updateContactSrcId(qint64 contactId, const QString &srcId)
+{
+    ensureOpen();
+    Sqlite3Sql sql("update contact set src_id=? where _id=?");
+    sql.addTextParam(srcId);
+    sql.addInt64Param(contactId);
+    m_db.executeThrow(sql);
+}
+
+void LocalDb::deleteContact(qint64 contactId)
+{
+    ensureOpen();
+    // Both statements or neither: a contact row without its data would vanish from every list.
+    m_db.beginTran();
+    try {
+        m_db.executeThrow(QStringLiteral("delete from data where contact_id=%1").arg(contactId));
+        m_db.executeThrow(QStringLiteral("delete from contact where _id=%1").arg(contactId));
+        m_db.commitTran();
+    } catch (...) {
+        m_db.rollbackTran();
+        throw;
+    }
+}
+
+qint64 LocalDb::findContactIdByName(const QString &name)
+{
+    ensureOpen();
+    // Contacts without a name are different people: never merge them into one another.
+    if (name.isEmpty())
+        return 0;
+    // "=" with NOCASE: the whole name, ASCII case ignored, no wildcards; served by an index.
+    Sqlite3Sql sql("select _id,src_id from contact where full_name=? collate nocase order by _id limit 1");
+    sql.addTextParam(name);
+    Sqlite3Cursor c = m_db.queryThrow(sql);
+    return c.moveNext() ? c.getInt64(0) : 0;
+}
+
+Contact LocalDb::loadContact(qint64 contactId)
+{
+    ensureOpen();
+    Sqlite3Cursor c = m_db.queryThrow(QStringLiteral("select * from contact where _id=%1").arg(contactId));
+    if (!c.moveNext())
+        return {};
+    Contact contact(c.getInt64(QStringLiteral("_id")), c.getText(QStringLiteral("src_id")),
+                    c.getText(QStringLiteral("full_name")));
+
+    Sqlite3Cursor d = m_db.queryThrow(
+        QStringLiteral("select * from data where contact_id=%1 order by _id asc").arg(contactId));
+    const DataColumns columns(d);
+    while (d.moveNext())
+        columns.read(d, contact);
+    return contact;
+}
+
+QList<Contact> LocalDb::searchContacts(qint64 groupId, const QString &keyword)
+{
+    ensureOpen();
+    Sqlite3Sql sql("select d.*,c.full_name,c.src_id as csrc_id from data as d "
+                   "inner join contact as c on d.contact_id=c._id");
+    if (groupId != 0 || !keyword.isEmpty())
+        sql.appendSql(QStringLiteral(" where 1=1"));
+    if (groupId != 0) {
+        sql.appendSql(QStringLiteral(" and contact_id in (select contact_id from data where type=? and %1=?)")
+                          .arg(Entity::keyOfColumn(1)));
+        sql.addIntParam(pim::ENTITY_GROUP);
+        sql.addTextParam(QString::number(groupId));
+    }
+    if (!keyword.isEmpty()) {
+        // The keyword is literal text: "%" and "_" typed by the user are not wildcards.
+        sql.appendSql(QStringLiteral(" and contact_id in (select contact_id from data "
+                                     "where type not in (?,?) and data1 like ? escape '\\')"));
+        sql.addIntParam(pim::ENTITY_GROUP);
+        sql.addIntParam(pim::ENTITY_PHOTO);
+        sql.addTextParam(QLatin1Char('%') + escapeLike(keyword) + QLatin1Char('%'));
+    }
+    sql.appendSql(QStringLiteral(" order by contact_id asc, d._id asc"));
+
+    Sqlite3Cursor c = m_db.queryThrow(sql);
+    const DataColumns columns(c);
+    const int contactIdCol = c.columnIndex(QStringLiteral("contact_id"));
+    const int nameCol = c.columnIndex(QStringLiteral("full_name"));
+    const int csrcCol = c.columnIndex(QStringLiteral("csrc_id"));
+
+    QList<Contact> result;
+    Contact current;
+    while (c.moveNext()) {
+        const qint64 contactId = c.getInt64(contactIdCol);
+        if (contactId != current.id()) {
+            if (current.id() != 0)
+                result.append(std::move(current));
+            current = Contact(contactId, c.getText(csrcCol), c.getText(nameCol));
+        }
+        columns.read(c, current);
+    }
+    if (current.id() != 0)
+        result.append(std::move(current));
+    std::stable_sort(result.begin(), result.end(), contactLessThan);
+    return result;
+}
+
+void LocalDb::insertEntity(qint64 contactId, int type, Entity &entity)
+{
+    requireEntityType(type);
+    ensureOpen();
+    if (type == pim::ENTITY_PHOTO)
+        entity.setValue(4, photoHash(entity)); // what is stored, so callers see it too
+    Sqlite3Sql sql(statementsOf(type).insert);
+    sql.addInt64Param(contactId);
+    sql.addIntParam(type);
+    sql.addTextParam(entity.srcId());
+    bindEntityValues(sql, type, entity);
+    m_db.executeThrow(sql);
+    entity.setId(m_db.lastInsertId());
+}
+
+void LocalDb::updateEntity(int type, const Entity &entity)
+{
+    requireEntityType(type);
+    ensureOpen();
+    Sqlite3Sql sql(statementsOf(type).update);
+    sql.addTextParam(entity.srcId());
+    bindEntityValues(sql, type, entity);
+    sql.addInt64Param(entity.id());
+    m_db.executeThrow(sql);
+}
+
+void LocalDb::updateEntitySrcId(qint64 entityId, const QString &srcId)
+{
+    ensureOpen();
+    Sqlite3Sql sql("update data set src_id=? where _id=?");
+    sql.addTextParam(srcId);
+    sql.addInt64Param(entityId);
+    m_db.executeThrow(sql);
+}
+
+void LocalDb::deleteEntity(qint64 entityId)
+{
+    ensureOpen();
+    m_db.executeThrow(QStringLiteral("delete from data where _id=%1").arg(entityId));
+}
+
+void LocalDb::readEntityValues(const Sqlite3Cursor &cursor, int type, Entity &entity)
+{
+    for (int column : columnsOfType(type)) {
+        const QString &key = Entity::keyOfColumn(column);
+        entity.setValue(column, column == 15 ? QVariant(cursor.getBlob(key)) : QVariant(cursor.getText(key)));
+    }
+}
+
+QList<ContactGroup> LocalDb::listGroups()
+{
+    ensureOpen();
+    Sqlite3Cursor c = m_db.queryThrow(Sqlite3Sql("select * from contact_group order by name asc"));
+    const int idCol = c.columnIndex(QStringLiteral("_id"));
+    const int nameCol = c.columnIndex(QStringLiteral("name"));
+    QList<ContactGroup> groups;
+    while (c.moveNext())
+        groups.append(ContactGroup(c.getInt64(idCol), c.getText(nameCol)));
+    return groups;
+}
+
+qint64 LocalDb::ensureGroup(const QString &name)
+{
+    // Whole name, ASCII case ignored, no wildcards: "A_B" must not land in group "AxB".
+    Sqlite3Sql find("select _id from contact_group where name=? collate nocase order by _id limit 1");
+    find.addTextParam(name);
+    Sqlite3Cursor c = m_db.queryThrow(find);
+    if (c.moveNext())
+        return c.getInt64(0);
+    Sqlite3Sql insert("insert into contact_group(name) values(?)");
+    insert.addTextParam(name);
+    m_db.executeThrow(insert);
+    return m_db.lastInsertId();
+}
+
+void LocalDb::deleteGroup(qint64 groupId)
+{
+    ensureOpen();
+    m_db.executeThrow(QStringLiteral("delete from contact_group where _id=%1").arg(groupId));
+}
+
+void LocalDb::removeGroupMembership(qint64 contactId)
+{
+    m_db.executeThrow(QStringLiteral("delete from data where type=%1 and contact_id=%2")
+                          .arg(pim::ENTITY_GROUP)
+                          .arg(contactId));
+}
+
+Entity LocalDb::setContactGroup(qint64 contactId, qint64 groupId, const QString &groupName)
+{
+    removeGroupMembership(contactId);
+    Sqlite3Sql sql(QStringLiteral("insert into data(type,contact_id,%1,%2) values(?,?,?,?)")
+                       .arg(Entity::keyOfColumn(1), Entity::keyOfColumn(2)));
+    sql.addIntParam(pim::ENTITY_GROUP);
+    sql.addInt64Param(contactId);
+    sql.addTextParam(QString::number(groupId));
+    sql.addTextParam(groupName);
+    m_db.executeThrow(sql);
+    Entity membership(m_db.lastInsertId(), QString());
+    membership.setValue(1, QVariant(qulonglong(groupId)));
+    membership.setValue(2, groupName);
+    return membership;
+}
+
+EntityMap LocalDb::saveContacts(const Contact &incoming, Contact &result, bool &merged)
+{
+    ensureOpen();
+    const qint64 existingId = findContactIdByName(incoming.fullName());
+    m_db.beginTran();
+    EntityMap written;
+    try {
+        if (existingId != 0) {
+            merged = true;
+            result = loadContact(existingId);
+        } else {
+            merged = false;
+            result = Contact(0, QString(), incoming.fullName());
+            insertContact(result);
+            const QList<Entity> names = incoming.entities(pim::ENTITY_NAME);
+            if (!names.isEmpty()) {
+                Entity name = names.first();
+                name.setSrcId(QString());
+                insertEntity(result.id(), pim::ENTITY_NAME, name);
+                result.entities()[pim::ENTITY_NAME].append(name);
+                written[pim::ENTITY_NAME].append(name);
+            }
+        }
+        for (auto it = incoming.entities().cbegin(); it != incoming.entities().cend(); ++it) {
+            const int type = it.key();
+            for (const Entity &entity : it.value()) {
+                Entity out;
+                if (!mergeEntityIntoList(*m_rule, type, result.entities()[type], entity, out))
+                    continue;
+                if (type == pim::ENTITY_GROUP)
+                    out.setValue(1, QString::number(ensureGroup(out.text(2))));
+                if (out.id() == 0) {
+                    insertEntity(result.id(), type, out);
+                    result.entities()[type].last() = out; // the merge appended it without an id
+                } else {
+                    updateEntity(type, out);
+                }
+                written[type].append(out);
+            }
+        }
+        // Entity types with nothing stored leave no empty list behind in the result.
+        result.entities().removeIf([](const auto &entry) { return entry.value().isEmpty(); });
+        m_db.commitTran();
+    } catch (...) {
+        m_db.rollbackTran();
+        throw; // keep the original message: the user must see why the save failed
+    }
+    return written;
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "core/localdb/Sqlite3DB.h"
+#include "core/model/Contact.h"
+
+#include <QList>
+#include <QString>
+
+#include <memory>
+
+class AbsContactCombineRule;
+
+// One contact database file. Opens lazily; every SQL failure throws Sqlite3Exception.
+// Not locked: one thread at a time uses it.
+class LocalDb
+{
+public:
+    // A null rule means the local databases' rule.
+    explicit LocalDb(const QString &path, std::shared_ptr<AbsContactCombineRule> rule = {});
+    virtual ~LocalDb();
+    LocalDb(const LocalDb &) = delete;
+    LocalDb &operator=(const LocalDb &) = delete;
+
+    [[nodiscard]] const QString &path() const { return m_path; }
+    [[nodiscard]] const std::shared_ptr<AbsContactCombineRule> &rule() const { return m_rule; }
+
+    // Replaces whatever is at path with an empty database from the built-in template.
+    void create();
+    void ensureOpen();
+    void close();
+    // Closes and deletes the file; true when it was deleted.
+    bool remove();
+    void beginTransaction();
+    void endTransaction(bool commit);
+
+    void insertContact(Contact &contact);
+    void updateContact(const Contact &contact);
+    void updateContactSrcId(qint64 contactId, const QString &srcId);
+    void deleteContact(qint64 contactId);
+    // Whole-name match, ignoring the case of ASCII letters; 0 when none (or the name is empty).
+    [[nodiscard]] qint64 findContactIdByName(const QString &name);
+    [[nodiscard]] Contact loadContact(qint64 contactId);
+    // Contacts with at least one data row, optionally in a group and/or holding the keyword
+    // in data1 of an entity other than a photo or group membership; sorted by full name.
+    [[nodiscard]] QList<Contact> searchContacts(qint64 groupId, const QString &keyword);
+
+    void insertEntity(qint64 contactId, int type, Entity &entity);
+    void updateEntity(int type, const Entity &entity);
+    void updateEntitySrcId(qint64 entityId, const QString &srcId);
+    void deleteEntity(qint64 entityId);
+    static void readEntityValues(const Sqlite3Cursor &cursor, int type, Entity &entity);
+
+    [[nodiscard]] QList<ContactGroup> listGroups();
+    // These three expect an open connection inside the caller's transaction.
+    [[nodiscard]] qint64 ensureGroup(const QString &name);
+    void deleteGroup(qint64 groupId);
+    void removeGroupMembership(qint64 contactId);
+    Entity setContactGroup(qint64 contactId, qint64 groupId, const QString &groupName);
+
+    // Stores one incoming contact, merging it into a stored contact of the same full name.
+    // Returns every entity inserted or updated, by type.
+    EntityMap saveContacts(const Contact &incoming, Contact &result, bool &merged);
+
+    // The columns stored for an entity type, as column numbers; empty for unknown types.
+    [[nodiscard]] static const QList<int> &columnsOfType(int type);
+
+protected:
+    Sqlite3DB &db() { return m_db; }
+
+private:
+    void upgradeSchema();
+    void readRow(const Sqlite3Cursor &cursor, Contact &contact) const;
+
+    Sqlite3DB m_db;
+    QString m_path;
+    std::shared_ptr<AbsContactCombineRule> m_rule;
+};

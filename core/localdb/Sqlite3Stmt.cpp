@@ -1,0 +1,58 @@
+#include "core/localdb/Sqlite3Stmt.h"
+
+#include "core/localdb/Sqlite3Connection.h"
+#include "core/localdb/Sqlite3Exception.h"
+
+#include <utility>
+
+void throwSqliteError(sqlite3 *handle, int rc, const QByteArray &context)
+{
+    std::string message = handle ? sqlite3_errmsg(handle) : sqlite3_errstr(rc);
+    if (!context.isEmpty())
+        message += " (" + context.toStdString() + ")";
+    throw Sqlite3Exception(handle ? sqlite3_extended_errcode(handle) : rc, message);
+}
+
+Sqlite3Stmt::Sqlite3Stmt(std::shared_ptr<Sqlite3Connection> connection, sqlite3_stmt *stmt,
+                         QByteArray key)
+    : m_connection(std::move(connection))
+    , m_stmt(stmt)
+    , m_key(std::move(key))
+    , m_generation(m_connection->generation)
+{
+}
+
+Sqlite3Stmt::~Sqlite3Stmt()
+{
+    Sqlite3Connection &conn = *m_connection;
+    if (conn.handle && m_generation == conn.generation && !conn.idle.contains(m_key)) {
+        sqlite3_reset(m_stmt);
+        sqlite3_clear_bindings(m_stmt);
+        conn.idle.insert(m_key, m_stmt);
+    } else {
+        sqlite3_finalize(m_stmt);
+    }
+}
+
+bool Sqlite3Stmt::step()
+{
+    const int rc = sqlite3_step(m_stmt);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
+    throwSqliteError(sqlite3_db_handle(m_stmt), rc, m_key);
+}
+
+int Sqlite3Stmt::columnIndex(const QString &name)
+{
+    if (m_columns.isEmpty()) {
+        const int n = sqlite3_column_count(m_stmt);
+        for (int i = 0; i < n; ++i) {
+            const QString column = QString::fromUtf8(sqlite3_column_name(m_stmt, i));
+            if (!m_columns.contains(column)) // first of equal names, as SQLite's own lookup
+                m_columns.insert(column, i);
+        }
+    }
+    return m_columns.value(name, -1);
+}

@@ -1,0 +1,13 @@
+#include "core/model/Contact.h"
+
+Contact::Contact(qint64 id, const QString &srcId, const QString &fullName)
+    : m_id(id)
+    , m_srcId(srcId)
+    , m_fullName(fullName)
+{
+}
+
+bool contactLessThan(const Contact &a, const Contact &b)
+{
+    return QString::compare(a.fullName(), b.fullName(), Qt::CaseSensitive) < 0;
+}
