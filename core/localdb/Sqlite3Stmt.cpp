@@ -36,11 +36,15 @@ Sqlite3Stmt::~Sqlite3Stmt()
 
 bool Sqlite3Stmt::step()
 {
+    if (m_done)
+        return false;
     const int rc = sqlite3_step(m_stmt);
     if (rc == SQLITE_ROW)
         return true;
-    if (rc == SQLITE_DONE)
+    if (rc == SQLITE_DONE) {
+        m_done = true;
         return false;
+    }
     throwSqliteError(sqlite3_db_handle(m_stmt), rc, m_key);
 }
 

@@ -31,5 +31,6 @@ private:
     sqlite3_stmt *m_stmt;
     QByteArray m_key;
     quint64 m_generation;
+    bool m_done = false; // SQLite would start over if stepped past the end
     QHash<QString, int> m_columns;
 };

@@ -25,7 +25,8 @@ public:
 
     [[nodiscard]] const EntityMap &entities() const { return m_entities; }
     [[nodiscard]] EntityMap &entities() { return m_entities; }
-    [[nodiscard]] QList<Entity> entities(int type) const { return m_entities.value(type); }
+    // The entities of one type; an empty list when the contact has none.
+    [[nodiscard]] const QList<Entity> &entities(int type) const;
     void addEntity(int type, const Entity &entity) { m_entities[type].append(entity); }
 
 private:

@@ -1,0 +1,293 @@
+#include "core/model/Contact.h"
+#include "core/model/ContactFormat.h"
+#include "core/model/EntityType.h"
+#include "core/model/Labels.h"
+
+#include <QCryptographicHash>
+#include <QTest>
+
+namespace {
+
+Entity make(std::initializer_list<std::pair<int, QVariant>> values)
+{
+    Entity e;
+    for (const auto &[column, value] : values)
+        e.setValue(column, value);
+    return e;
+}
+
+} // namespace
+
+class TestContactModel final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void defaults()
+    {
+        const Contact c;
+        QCOMPARE(c.id(), 0);
+        QVERIFY(c.srcId().isEmpty());
+        QVERIFY(c.fullName().isEmpty());
+        QVERIFY(c.entities().isEmpty());
+        const Entity e;
+        QCOMPARE(e.id(), 0);
+        QVERIFY(!e.hasValues());
+        QVERIFY(!entityValue(e, u"data1").isValid());
+        QCOMPARE(entityValue(e, u"data2").toInt(), 0);
+        const ContactGroup g;
+        QCOMPARE(g.id(), 0);
+        QVERIFY(g.name().isEmpty());
+    }
+
+    void valueKeys_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<int>("column");
+        QTest::newRow("data1") << QStringLiteral("data1") << 1;
+        QTest::newRow("data15") << QStringLiteral("data15") << 15;
+        QTest::newRow("data16 is not a column") << QStringLiteral("data16") << 0;
+        QTest::newRow("data0") << QStringLiteral("data0") << 0;
+        QTest::newRow("data01") << QStringLiteral("data01") << 0;
+        QTest::newRow("other name") << QStringLiteral("name") << 0;
+        QTest::newRow("empty") << QString() << 0;
+    }
+
+    void valueKeys()
+    {
+        QFETCH(QString, key);
+        QFETCH(int, column);
+        QCOMPARE(Entity::columnOfKey(key), column);
+        Entity e;
+        e.setValue(key, QStringLiteral("x"));
+        QCOMPARE(e.hasValues(), column != 0);
+        if (column != 0) {
+            QCOMPARE(Entity::keyOfColumn(column), key);
+            QCOMPARE(e.value(column).toString(), QStringLiteral("x"));
+            QCOMPARE(e.values(), (QMap<QString, QVariant>{{key, QStringLiteral("x")}}));
+        }
+    }
+
+    void valuesStaySortedAndReplace()
+    {
+        Entity e;
+        e.setValue(12, QStringLiteral("c"));
+        e.setValue(2, QStringLiteral("b"));
+        e.setValue(1, QStringLiteral("a"));
+        e.setValue(2, QStringLiteral("B"));
+        QCOMPARE(e.values().keys(), (QStringList{QStringLiteral("data1"), QStringLiteral("data12"),
+                                                 QStringLiteral("data2")}));
+        QCOMPARE(e.text(2), QStringLiteral("B"));
+        e.removeValue(12);
+        QVERIFY(!e.contains(12));
+        QVERIFY(e.contains(u"data1"));
+    }
+
+    void entityEqualsAndEmpty_data()
+    {
+        QTest::addColumn<Entity>("a");
+        QTest::addColumn<Entity>("b");
+        QTest::addColumn<QStringList>("keys");
+        QTest::addColumn<bool>("equal");
+        QTest::addColumn<bool>("aEmpty");
+        const QStringList d13{QStringLiteral("data1"), QStringLiteral("data3")};
+        QTest::newRow("absent vs empty string differ")
+            << make({{1, QStringLiteral("5")}}) << make({{1, QStringLiteral("5")}, {3, QString()}}) << d13
+            << false << false;
+        QTest::newRow("same values") << make({{1, QStringLiteral("5")}, {3, QStringLiteral("x")}})
+                                     << make({{1, QStringLiteral("5")}, {3, QStringLiteral("x")}}) << d13
+                                     << true << false;
+        QTest::newRow("other keys ignored") << make({{1, QStringLiteral("5")}, {2, QStringLiteral("1")}})
+                                            << make({{1, QStringLiteral("5")}, {2, QStringLiteral("2")}})
+                                            << QStringList{QStringLiteral("data1")} << true << false;
+        QTest::newRow("empty key list") << make({{1, QStringLiteral("a")}}) << make({{1, QStringLiteral("b")}})
+                                        << QStringList() << true << true;
+        QTest::newRow("empty strings read as empty")
+            << make({{1, QString()}, {3, QStringLiteral("")}}) << Entity() << d13 << false << true;
+        QTest::newRow("case matters") << make({{1, QStringLiteral("Ann")}}) << make({{1, QStringLiteral("ann")}})
+                                      << QStringList{QStringLiteral("data1")} << false << false;
+    }
+
+    void entityEqualsAndEmpty()
+    {
+        QFETCH(Entity, a);
+        QFETCH(Entity, b);
+        QFETCH(QStringList, keys);
+        QFETCH(bool, equal);
+        QFETCH(bool, aEmpty);
+        QCOMPARE(entityEquals(a, b, keys), equal);
+        QCOMPARE(entityEquals(b, a, keys), equal);
+        QCOMPARE(entityIsEmpty(a, keys), aEmpty);
+    }
+
+    void labelTables()
+    {
+        QCOMPARE(phoneLabels().value(2), QStringLiteral("Mobile"));
+        QCOMPARE(phoneLabels().value(20), QStringLiteral("MMS"));
+        QVERIFY(!phoneLabels().contains(7));
+        QCOMPARE(phoneLabels().size(), 20);
+        QCOMPARE(emailLabels().value(4), QStringLiteral("Mobile"));
+        QCOMPARE(eventLabels().value(3), QStringLiteral("Birthday"));
+        QCOMPARE(imProtocolLabels().value(6), QStringLiteral("Google Talk"));
+        QCOMPARE(relationLabels().value(11), QStringLiteral("Referred by"));
+        QCOMPARE(websiteLabels().value(1), QStringLiteral("Home page"));
+        QCOMPARE(addressLabels().value(0), QStringLiteral("Other"));
+        QCOMPARE(organizationLabels().value(1), QStringLiteral("Work"));
+        QCOMPARE(imTypeLabels().value(2), QStringLiteral("Work"));
+    }
+
+    void labelledValue_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<Entity>("entity");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("phone mobile") << int(pim::ENTITY_PHONE)
+                                      << make({{1, QStringLiteral("555")}, {2, QStringLiteral("2")}})
+                                      << QStringLiteral("Mobile:555");
+        QTest::newRow("phone custom label wins")
+            << int(pim::ENTITY_PHONE)
+            << make({{1, QStringLiteral("555")}, {2, QStringLiteral("2")}, {3, QStringLiteral("Boat")}})
+            << QStringLiteral("Boat:555");
+        QTest::newRow("phone code without word") << int(pim::ENTITY_PHONE)
+                                                 << make({{1, QStringLiteral("555")}, {2, QStringLiteral("7")}})
+                                                 << QStringLiteral(":555");
+        QTest::newRow("non-numeric code reads as Other")
+            << int(pim::ENTITY_EMAIL) << make({{1, QStringLiteral("a@b")}, {2, QStringLiteral("x")}})
+            << QStringLiteral("Other:a@b");
+        QTest::newRow("website blog") << int(pim::ENTITY_WEBSITE)
+                                      << make({{1, QStringLiteral("w")}, {2, QStringLiteral("2")}})
+                                      << QStringLiteral("Blog:w");
+        QTest::newRow("im protocol word") << int(pim::ENTITY_IM)
+                                          << make({{1, QStringLiteral("h")}, {2, QStringLiteral("1")},
+                                                   {5, QStringLiteral("3")}})
+                                          << QStringLiteral("Home:h(Yahoo)");
+        QTest::newRow("im custom protocol") << int(pim::ENTITY_IM)
+                                            << make({{1, QStringLiteral("h")}, {5, QStringLiteral("3")},
+                                                     {6, QStringLiteral("Matrix")}})
+                                            << QStringLiteral("Other:h(Matrix)");
+    }
+
+    void labelledValue()
+    {
+        QFETCH(int, type);
+        QFETCH(Entity, entity);
+        QFETCH(QString, shown);
+        QCOMPARE(formatLabelledValue(type, entity), shown);
+    }
+
+    void fullName_data()
+    {
+        QTest::addColumn<Entity>("name");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("all empty") << Entity() << QString();
+        QTest::newRow("prefix first last") << make({{5, QStringLiteral("Dr.")}, {2, QStringLiteral("Ann")},
+                                                    {3, QStringLiteral("Lee")}})
+                                           << QStringLiteral("Dr. Ann Lee");
+        QTest::newRow("first only") << make({{2, QStringLiteral("Ann")}}) << QStringLiteral("Ann");
+        QTest::newRow("suffix only") << make({{6, QStringLiteral("Jr.")}}) << QStringLiteral("Jr.");
+        QTest::newRow("order first middle last suffix")
+            << make({{2, QStringLiteral("Ann")}, {3, QStringLiteral("Lee")}, {4, QStringLiteral("M")},
+                     {6, QStringLiteral("III")}, {7, QStringLiteral("phon")}, {1, QStringLiteral("display")}})
+            << QStringLiteral("Ann M Lee III");
+        QTest::newRow("non-Latin") << make({{2, QStringLiteral("Лев")}, {3, QStringLiteral("Толстой")}})
+                                   << QStringLiteral("Лев Толстой");
+    }
+
+    void fullName()
+    {
+        QFETCH(Entity, name);
+        QFETCH(QString, expected);
+        QCOMPARE(formatFullName(name), expected);
+    }
+
+    void address_data()
+    {
+        QTest::addColumn<Entity>("postal");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("all parts") << make({{4, QStringLiteral("S")}, {7, QStringLiteral("C")},
+                                            {8, QStringLiteral("R")}, {9, QStringLiteral("P")},
+                                            {10, QStringLiteral("N")}})
+                                   << QStringLiteral("S\nC, R P\nN");
+        QTest::newRow("country only") << make({{10, QStringLiteral("N")}}) << QStringLiteral("N");
+        QTest::newRow("city only") << make({{7, QStringLiteral("C")}}) << QStringLiteral("C");
+        QTest::newRow("street region postcode")
+            << make({{4, QStringLiteral("S")}, {8, QStringLiteral("R")}, {9, QStringLiteral("P")}})
+            << QStringLiteral("S\n R P");
+        QTest::newRow("postcode without city or region dropped")
+            << make({{4, QStringLiteral("S")}, {9, QStringLiteral("P")}, {10, QStringLiteral("N")}})
+            << QStringLiteral("S\nN");
+        QTest::newRow("city and postcode") << make({{7, QStringLiteral("C")}, {9, QStringLiteral("P")}})
+                                           << QStringLiteral("C, P");
+        QTest::newRow("empty") << Entity() << QString();
+    }
+
+    void address()
+    {
+        QFETCH(Entity, postal);
+        QFETCH(QString, expected);
+        QCOMPARE(formatAddress(postal), expected);
+    }
+
+    void photoHashes()
+    {
+        const Entity a = make({{15, QByteArray("\xff\xd8\xff\xe0 jpeg", 9)}});
+        const Entity b = make({{15, QByteArray("\xff\xd8\xff\xe0 jpeg!", 10)}});
+        QCOMPARE(photoHash(a).size(), 24);
+        QCOMPARE(photoHash(a), photoHash(a));
+        QVERIFY(photoHash(a) != photoHash(b));
+        QCOMPARE(photoHash(a),
+                 QString::fromLatin1(
+                     QCryptographicHash::hash(QByteArray("\xff\xd8\xff\xe0 jpeg", 9), QCryptographicHash::Md5)
+                         .toBase64()));
+        QCOMPARE(photoHash(Entity()), QStringLiteral("1B2M2Y8AsgTpgAmY7PhCfg=="));
+    }
+
+    void phoneOrder_data()
+    {
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<int>("priority");
+        QTest::newRow("mobile") << QStringLiteral("2") << 10;
+        QTest::newRow("main") << QStringLiteral("12") << 20;
+        QTest::newRow("home") << QStringLiteral("1") << 30;
+        QTest::newRow("work") << QStringLiteral("3") << 40;
+        QTest::newRow("pager") << QStringLiteral("6") << 100;
+        QTest::newRow("other") << QStringLiteral("0") << 100;
+        QTest::newRow("absent") << QString() << 100;
+    }
+
+    void phoneOrder()
+    {
+        QFETCH(QString, label);
+        QFETCH(int, priority);
+        Entity phone;
+        if (!label.isNull())
+            phone.setValue(2, label);
+        QCOMPARE(phoneSortOrder(phone), priority);
+        QCOMPARE(phoneLessThan(make({{2, QStringLiteral("2")}}), phone), priority > 10);
+    }
+
+    void contactOrderIsCodeUnitOrder()
+    {
+        QList<Contact> list{Contact(1, {}, QStringLiteral("bob")), Contact(2, {}, QStringLiteral("Émile")),
+                            Contact(3, {}, QStringLiteral("Zed")), Contact(4, {}, QStringLiteral("anna"))};
+        std::sort(list.begin(), list.end(), contactLessThan);
+        QStringList names;
+        for (const Contact &c : list)
+            names << c.fullName();
+        QCOMPARE(names, (QStringList{QStringLiteral("Zed"), QStringLiteral("anna"), QStringLiteral("bob"),
+                                     QStringLiteral("Émile")}));
+    }
+
+    void contactCopiesAreIndependent()
+    {
+        Contact a(1, QStringLiteral("s"), QStringLiteral("A"));
+        a.addEntity(pim::ENTITY_PHONE, make({{1, QStringLiteral("1")}}));
+        Contact b = a;
+        b.entities()[pim::ENTITY_PHONE][0].setValue(1, QStringLiteral("2"));
+        QCOMPARE(a.entities(pim::ENTITY_PHONE).first().text(1), QStringLiteral("1"));
+        QCOMPARE(b.entities(pim::ENTITY_PHONE).first().text(1), QStringLiteral("2"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestContactModel)
+#include "tst_contactmodel.moc"

@@ -1,0 +1,487 @@
+#include "core/localdb/LocalDb.h"
+#include "core/localdb/Sqlite3Exception.h"
+#include "core/model/ContactFormat.h"
+#include "tests/common/TestContacts.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace testing;
+
+class TestLocalDb final : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    int m_counter = 0;
+
+    QString freshPath() { return m_dir.filePath(QStringLiteral("db%1.db").arg(++m_counter)); }
+
+    // Reads the raw database with a second connection, as another program would.
+    static QStringList rawColumn(const QString &path, const QString &sql)
+    {
+        Sqlite3DB db;
+        db.openThrow(path, Sqlite3DB::OpenReadWrite);
+        Sqlite3Cursor c = db.queryThrow(sql);
+        QStringList out;
+        while (c.moveNext())
+            out << c.getText(0);
+        return out;
+    }
+
+    static qint64 addContact(LocalDb &db, const QString &name,
+                             std::initializer_list<std::pair<int, Entity>> entities)
+    {
+        Contact c(0, QString(), name);
+        db.insertContact(c);
+        for (auto [type, e] : entities)
+            db.insertEntity(c.id(), type, e);
+        return c.id();
+    }
+
+    static QStringList names(const QList<Contact> &contacts)
+    {
+        QStringList out;
+        for (const Contact &c : contacts)
+            out << c.fullName();
+        return out;
+    }
+
+private slots:
+    void templateSchema()
+    {
+        const QString path = freshPath();
+        LocalDb db(path);
+        db.create();
+        QVERIFY(QFile::exists(path));
+        QCOMPARE(QFile::permissions(path) & (QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
+                 QFile::ReadUser | QFile::WriteUser);
+        QCOMPARE(rawColumn(path, QStringLiteral("pragma page_size")), QStringList{QStringLiteral("1024")});
+        QCOMPARE(rawColumn(path, QStringLiteral("pragma encoding")), QStringList{QStringLiteral("UTF-8")});
+        QCOMPARE(rawColumn(path, QStringLiteral("select name from sqlite_master order by name")),
+                 (QStringList{QStringLiteral("contact"), QStringLiteral("contact_group"), QStringLiteral("data"),
+                              QStringLiteral("index_contacts_full_name"), QStringLiteral("index_contacts_src_id"),
+                              QStringLiteral("index_data_contact"), QStringLiteral("index_data_data"),
+                              QStringLiteral("index_data_src_id"), QStringLiteral("sqlite_sequence")}));
+        QCOMPARE(rawColumn(path, QStringLiteral("select name from pragma_table_info('data') order by cid")).size(), 19);
+        QCOMPARE(rawColumn(path, QStringLiteral("select count(*) from contact")), QStringList{QStringLiteral("0")});
+    }
+
+    void openingAddsTheNameLookupIndex()
+    {
+        // Files made from the template by earlier versions lack it; the first open adds it.
+        const QString path = freshPath();
+        LocalDb db(path);
+        db.create();
+        const QString indexQuery = QStringLiteral(
+            "select name from sqlite_master where name='index_contacts_full_name_nocase'");
+        QVERIFY(rawColumn(path, indexQuery).isEmpty());
+        db.ensureOpen();
+        QCOMPARE(rawColumn(path, indexQuery).size(), 1);
+        Sqlite3DB raw;
+        raw.openThrow(path, Sqlite3DB::OpenReadWrite);
+        Sqlite3Cursor plan = raw.queryThrow(
+            Sqlite3Sql("explain query plan select _id from contact where full_name='x' collate nocase"));
+        QVERIFY(plan.moveNext());
+        QVERIFY2(plan.getText(QStringLiteral("detail")).contains(QStringLiteral("index_contacts_full_name_nocase")),
+                 qPrintable(plan.getText(QStringLiteral("detail"))));
+        db.close();
+        db.ensureOpen(); // idempotent
+    }
+
+    void createReplacesExistingDatabase()
+    {
+        const QString path = freshPath();
+        LocalDb db(path);
+        db.create();
+        addContact(db, QStringLiteral("Ann"), {{pim::ENTITY_NOTE, entity({{1, QStringLiteral("n")}})}});
+        QCOMPARE(db.searchContacts(0, QString()).size(), 1);
+        db.create(); // the open connection is closed first
+        QVERIFY(db.searchContacts(0, QString()).isEmpty());
+    }
+
+    void createFailureCarriesTheFileError()
+    {
+        LocalDb db(m_dir.filePath(QStringLiteral("no/such/folder/x.db")));
+        try {
+            db.create();
+            QFAIL("must throw");
+        } catch (const std::runtime_error &e) {
+            QVERIFY(qstrlen(e.what()) > 0);
+        }
+    }
+
+    void notADatabaseIsAClearError()
+    {
+        const QString path = freshPath();
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(4096, 'x'));
+        f.close();
+        LocalDb db(path);
+        try {
+            (void)db.searchContacts(0, QString());
+            QFAIL("must throw");
+        } catch (const std::exception &e) {
+            QVERIFY2(QString::fromUtf8(e.what()).contains(QStringLiteral("not a database")), e.what());
+        }
+        QVERIFY_THROWS_EXCEPTION(std::exception, db.ensureOpen()); // still refused, not half-open
+        QCOMPARE(f.size(), 4096); // and not touched
+    }
+
+    void missingFileIsNotCreated()
+    {
+        const QString path = freshPath();
+        LocalDb db(path);
+        QVERIFY_THROWS_EXCEPTION(std::exception, db.ensureOpen());
+        QVERIFY(!QFile::exists(path));
+    }
+
+    void storesExactlyTheColumnsOfEachType_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QList<int>>("columns");
+        QTest::newRow("name") << int(pim::ENTITY_NAME) << QList<int>{1, 2, 3, 4, 5, 6, 7, 8};
+        QTest::newRow("photo") << int(pim::ENTITY_PHOTO) << QList<int>{4, 15};
+        QTest::newRow("phone") << int(pim::ENTITY_PHONE) << QList<int>{1, 2, 3};
+        QTest::newRow("email") << int(pim::ENTITY_EMAIL) << QList<int>{1, 2, 3};
+        QTest::newRow("nickname") << int(pim::ENTITY_NICKNAME) << QList<int>{1, 2, 3};
+        QTest::newRow("event") << int(pim::ENTITY_EVENT) << QList<int>{1, 2, 3};
+        QTest::newRow("group") << int(pim::ENTITY_GROUP) << QList<int>{1, 2};
+        QTest::newRow("im") << int(pim::ENTITY_IM) << QList<int>{1, 2, 3, 5, 6};
+        QTest::newRow("note") << int(pim::ENTITY_NOTE) << QList<int>{1};
+        QTest::newRow("organization") << int(pim::ENTITY_ORGANIZATION) << QList<int>{1, 2, 3, 4, 5, 6, 7, 9};
+        QTest::newRow("relation") << int(pim::ENTITY_RELATION) << QList<int>{1, 2, 3};
+        QTest::newRow("postal") << int(pim::ENTITY_POSTAL) << QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+        QTest::newRow("website") << int(pim::ENTITY_WEBSITE) << QList<int>{1, 2, 3};
+    }
+
+    void storesExactlyTheColumnsOfEachType()
+    {
+        QFETCH(int, type);
+        QFETCH(QList<int>, columns);
+        const QString path = freshPath();
+        LocalDb db(path);
+        db.create();
+
+        // Every column filled, with text that needs UTF-8: only the type's columns may be stored.
+        Entity full(0, QStringLiteral("src-e"));
+        for (int c = 1; c <= 14; ++c)
+            full.setValue(c, QStringLiteral("v%1 ü✓").arg(c));
+        full.setValue(15, QByteArray("\x00\xff bytes", 8));
+        Contact contact(0, QStringLiteral("src-c"), QStringLiteral("Ann"));
+        db.insertContact(contact);
+        db.insertEntity(contact.id(), type, full);
+        QVERIFY(full.id() > 0);
+
+        const QStringList raw = rawColumn(
+            path, QStringLiteral("select coalesce(data1,'N')||'|'||coalesce(data2,'N')||'|'||coalesce(data3,'N')||'|'||"
+                                 "coalesce(data4,'N')||'|'||coalesce(data5,'N')||'|'||coalesce(data6,'N')||'|'||"
+                                 "coalesce(data7,'N')||'|'||coalesce(data8,'N')||'|'||coalesce(data9,'N')||'|'||"
+                                 "coalesce(data10,'N')||'|'||coalesce(data11,'N')||'|'||coalesce(data12,'N')||'|'||"
+                                 "coalesce(data13,'N')||'|'||coalesce(data14,'N')||'|'||"
+                                 "(case when data15 is null then 'N' else length(data15) end)||'|'||src_id||'|'||type "
+                                 "from data"));
+        QCOMPARE(raw.size(), 1);
+        const QStringList fields = raw.first().split(QLatin1Char('|'));
+        for (int c = 1; c <= 14; ++c) {
+            QString expected;
+            if (type == pim::ENTITY_PHOTO && c == 4)
+                expected = photoHash(full);
+            else if (columns.contains(c))
+                expected = QStringLiteral("v%1 ü✓").arg(c);
+            QCOMPARE(fields.at(c - 1), expected);
+        }
+        QCOMPARE(fields.at(14), columns.contains(15) ? QStringLiteral("8") : QStringLiteral("N"));
+        QCOMPARE(fields.at(15), QStringLiteral("src-e"));
+        QCOMPARE(fields.at(16).toInt(), type);
+
+        const Contact loaded = db.loadContact(contact.id());
+        QCOMPARE(loaded.id(), contact.id());
+        QCOMPARE(loaded.srcId(), QStringLiteral("src-c"));
+        QCOMPARE(loaded.fullName(), QStringLiteral("Ann"));
+        QCOMPARE(loaded.entities().keys(), QList<int>{type});
+        const Entity back = loaded.entities(type).first();
+        QCOMPARE(back.id(), full.id());
+        QCOMPARE(back.srcId(), QStringLiteral("src-e"));
+        QStringList keys;
+        for (int c : columns)
+            keys << Entity::keyOfColumn(c);
+        keys.sort();
+        QCOMPARE(back.values().keys(), keys);
+        for (int c : columns) {
+            if (c == 15)
+                QCOMPARE(back.bytes(15), QByteArray("\x00\xff bytes", 8));
+            else if (!(type == pim::ENTITY_PHOTO && c == 4))
+                QCOMPARE(back.text(c), QStringLiteral("v%1 ü✓").arg(c));
+        }
+
+        // Updates write the same columns.
+        Entity changed = back;
+        for (int c : columns)
+            if (c != 15)
+                changed.setValue(c, QStringLiteral("w%1").arg(c));
+        changed.setSrcId(QStringLiteral("src-f"));
+        db.updateEntity(type, changed);
+        const Entity updated = db.loadContact(contact.id()).entities(type).first();
+        QCOMPARE(updated.srcId(), QStringLiteral("src-f"));
+        for (int c : columns)
+            if (c != 15 && !(type == pim::ENTITY_PHOTO && c == 4))
+                QCOMPARE(updated.text(c), QStringLiteral("w%1").arg(c));
+    }
+
+    void photoHashIsComputedOnWrite()
+    {
+        LocalDb db(freshPath());
+        db.create();
+        Contact c(0, QString(), QStringLiteral("P"));
+        db.insertContact(c);
+        Entity photo = entity({{4, QStringLiteral("whatever")}, {15, QByteArray("jpeg-1")}});
+        db.insertEntity(c.id(), pim::ENTITY_PHOTO, photo);
+        QCOMPARE(photo.text(4), photoHash(QByteArray("jpeg-1")));
+        QCOMPARE(db.loadContact(c.id()).entities(pim::ENTITY_PHOTO).first().text(4), photoHash(QByteArray("jpeg-1")));
+
+        photo.setValue(15, QByteArray("jpeg-2"));
+        photo.setValue(4, QStringLiteral("stale"));
+        db.updateEntity(pim::ENTITY_PHOTO, photo);
+        QCOMPARE(db.loadContact(c.id()).entities(pim::ENTITY_PHOTO).first().text(4), photoHash(QByteArray("jpeg-2")));
+    }
+
+    void unknownEntityTypesAreRefused()
+    {
+        LocalDb db(freshPath());
+        db.create();
+        Entity e = entity({{1, QStringLiteral("x")}});
+        QVERIFY_THROWS_EXCEPTION(std::exception, db.insertEntity(1, 0, e));
+        QVERIFY_THROWS_EXCEPTION(std::exception, db.insertEntity(1, 14, e));
+        QVERIFY_THROWS_EXCEPTION(std::exception, db.updateEntity(99, e));
+    }
+
+    void everyTypeRoundTripsThroughOneContact()
+    {
+        LocalDb db(freshPath());
+        db.create();
+        Contact source = everyTypeContact(s("Dr. Zoë M Łukasiewicz-李 Jr."));
+        Contact stored(0, source.srcId(), source.fullName());
+        db.insertContact(stored);
+        for (auto it = source.entities().begin(); it != source.entities().end(); ++it)
+            for (Entity &e : it.value())
+                db.insertEntity(stored.id(), it.key(), e);
+        const Contact loaded = db.loadContact(stored.id());
+        QCOMPARE(loaded.entities().keys(), source.entities().keys());
+        for (auto it = source.entities().cbegin(); it != source.entities().cend(); ++it) {
+            const Entity &in = it.value().first();
+            const Entity &out = loaded.entities(it.key()).first();
+            for (int c : LocalDb::columnsOfType(it.key()))
+                QCOMPARE(out.value(c).toString(), in.value(c).toString());
+        }
+    }
+
+    void searchContacts_data()
+    {
+        QTest::addColumn<QString>("group");
+        QTest::addColumn<QString>("keyword");
+        QTest::addColumn<QStringList>("expected");
+        const QString anna = QStringLiteral("anna"), bob = QStringLiteral("Bob"), zed = QStringLiteral("Zed"),
+                      emile = s("Émile");
+        QTest::newRow("everything, code-unit order") << QString() << QString() << QStringList{bob, zed, anna, emile};
+        QTest::newRow("phone fragment") << QString() << QStringLiteral("555-01") << QStringList{bob};
+        QTest::newRow("ASCII case ignored") << QString() << QStringLiteral("BOB@") << QStringList{bob};
+        QTest::newRow("non-ASCII case not ignored") << QString() << s("émile") << QStringList{};
+        QTest::newRow("non-ASCII exact") << QString() << s("Émile") << QStringList{emile};
+        // Anna's only "1" is her group membership's data1 (the group id): memberships are not searched.
+        QTest::newRow("group memberships are not searched") << QString() << QStringLiteral("1")
+                                                            << QStringList{bob, zed, emile};
+        QTest::newRow("percent is literal") << QString() << QStringLiteral("0%") << QStringList{zed};
+        QTest::newRow("underscore is literal") << QString() << QStringLiteral("a_b") << QStringList{anna};
+        QTest::newRow("group") << QStringLiteral("Friends") << QString() << QStringList{bob, anna};
+        QTest::newRow("group and keyword") << QStringLiteral("Friends") << QStringLiteral("a") << QStringList{anna};
+        QTest::newRow("nothing matches") << QString() << QStringLiteral("zzz") << QStringList{};
+    }
+
+    void searchContacts()
+    {
+        QFETCH(QString, group);
+        QFETCH(QString, keyword);
+        QFETCH(QStringList, expected);
+        LocalDb db(freshPath());
+        db.create();
+        db.beginTransaction();
+        const qint64 friends = db.ensureGroup(QStringLiteral("Friends"));
+        const qint64 bob = addContact(db, QStringLiteral("Bob"),
+                                      {{pim::ENTITY_PHONE, entity({{1, QStringLiteral("555-0100")}, {2, QStringLiteral("2")}})},
+                                       {pim::ENTITY_EMAIL, entity({{1, QStringLiteral("bob@x.org")}})},
+                                       {pim::ENTITY_PHOTO, entity({{15, QByteArray("hash")}})}});
+        (void)db.setContactGroup(bob, friends, QStringLiteral("Friends"));
+        addContact(db, QStringLiteral("Zed"), {{pim::ENTITY_NOTE, entity({{1, QStringLiteral("100% sure")}})}});
+        const qint64 anna =
+            addContact(db, QStringLiteral("anna"), {{pim::ENTITY_NOTE, entity({{1, QStringLiteral("a_b")}})}});
+        (void)db.setContactGroup(anna, friends, QStringLiteral("Friends"));
+        addContact(db, s("Émile"), {{pim::ENTITY_NICKNAME, entity({{1, s("Émile")}})},
+                                    {pim::ENTITY_NOTE, entity({{1, QStringLiteral("axb 1000")}})}});
+        Contact empty(0, QString(), QStringLiteral("No Data"));
+        db.insertContact(empty); // without data rows a contact is never listed
+        db.endTransaction(true);
+
+        const qint64 groupId = group.isEmpty() ? 0 : friends;
+        const QList<Contact> found = db.searchContacts(groupId, keyword);
+        QCOMPARE(names(found), expected);
+        for (const Contact &c : found) {
+            // Filters select contacts; every listed contact carries all of its entities.
+            const Contact full = db.loadContact(c.id());
+            QCOMPARE(c.entities().keys(), full.entities().keys());
+            for (auto it = full.entities().cbegin(); it != full.entities().cend(); ++it)
+                QCOMPARE(c.entities(it.key()).size(), it.value().size());
+        }
+    }
+
+    void findContactIdByName_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("expected"); // name of the stored contact found, or empty
+        QTest::newRow("exact") << QStringLiteral("Anna Lee") << QStringLiteral("Anna Lee");
+        QTest::newRow("ASCII case differs") << QStringLiteral("ANNA lee") << QStringLiteral("Anna Lee");
+        QTest::newRow("non-ASCII case differs") << s("éMILE") << QString();
+        QTest::newRow("non-ASCII exact") << s("Émile") << s("Émile");
+        QTest::newRow("percent is no wildcard") << QStringLiteral("%") << QString();
+        QTest::newRow("percent inside") << QStringLiteral("Anna%") << QString();
+        QTest::newRow("underscore is no wildcard") << QStringLiteral("Anna_Lee") << QString();
+        QTest::newRow("literal underscore") << QStringLiteral("x_y") << QStringLiteral("x_y");
+        QTest::newRow("prefix only") << QStringLiteral("Anna") << QString();
+        QTest::newRow("empty never matches") << QString() << QString();
+        QTest::newRow("trailing space differs") << QStringLiteral("Anna Lee ") << QString();
+    }
+
+    void findContactIdByName()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, expected);
+        LocalDb db(freshPath());
+        db.create();
+        QHash<QString, qint64> ids;
+        for (const QString &stored : {QStringLiteral("Anna Lee"), s("Émile"), QStringLiteral("x_y"), QString()}) {
+            Contact c(0, QString(), stored);
+            db.insertContact(c);
+            ids.insert(stored, c.id());
+        }
+        QCOMPARE(db.findContactIdByName(name), expected.isEmpty() ? 0 : ids.value(expected));
+    }
+
+    void groups()
+    {
+        LocalDb db(freshPath());
+        db.create();
+        db.beginTransaction();
+        const qint64 friends = db.ensureGroup(QStringLiteral("Friends"));
+        QCOMPARE(db.ensureGroup(QStringLiteral("FRIENDS")), friends);
+        const qint64 axb = db.ensureGroup(QStringLiteral("AxB"));
+        const qint64 a_b = db.ensureGroup(QStringLiteral("A_B"));
+        QVERIFY(a_b != axb);
+        QCOMPARE(db.ensureGroup(QStringLiteral("a_b")), a_b);
+        const qint64 percent = db.ensureGroup(QStringLiteral("%"));
+        QVERIFY(percent != friends && percent != axb && percent != a_b);
+        const qint64 familie = db.ensureGroup(s("Família"));
+        QVERIFY(db.ensureGroup(s("FAMÍLIA")) != familie); // only ASCII letters fold
+
+        const qint64 ann = addContact(db, QStringLiteral("Ann"), {{pim::ENTITY_NOTE, entity({{1, QStringLiteral("n")}})}});
+        const Entity first = db.setContactGroup(ann, axb, QStringLiteral("AxB"));
+        QVERIFY(first.id() > 0);
+        QCOMPARE(first.value(1).toULongLong(), qulonglong(axb));
+        QCOMPARE(first.text(2), QStringLiteral("AxB"));
+        const Entity second = db.setContactGroup(ann, friends, QStringLiteral("Friends"));
+        db.endTransaction(true);
+
+        const QList<Entity> memberships = db.loadContact(ann).entities(pim::ENTITY_GROUP);
+        QCOMPARE(memberships.size(), 1); // setting a group replaces the old membership
+        QCOMPARE(memberships.first().id(), second.id());
+        QCOMPARE(memberships.first().text(1), QString::number(friends));
+        QVERIFY(memberships.first().srcId().isEmpty()); // NULL src_id reads as empty
+        QCOMPARE(names(db.searchContacts(friends, QString())), QStringList{QStringLiteral("Ann")});
+        QVERIFY(db.searchContacts(axb, QString()).isEmpty());
+
+        QStringList groupNames;
+        for (const ContactGroup &g : db.listGroups())
+            groupNames << g.name();
+        // Sorted by SQLite's binary order of the UTF-8 bytes.
+        QCOMPARE(groupNames, (QStringList{QStringLiteral("%"), QStringLiteral("A_B"), QStringLiteral("AxB"),
+                                          s("FAMÍLIA"), s("Família"), QStringLiteral("Friends")}));
+
+        db.deleteGroup(axb);
+        QCOMPARE(db.listGroups().size(), 5);
+        db.beginTransaction();
+        db.removeGroupMembership(ann);
+        db.endTransaction(true);
+        QVERIFY(db.loadContact(ann).entities(pim::ENTITY_GROUP).isEmpty());
+    }
+
+    void updatesAndDeletes()
+    {
+        const QString path = freshPath();
+        LocalDb db(path);
+        db.create();
+        Contact c(0, QStringLiteral("s1"), QStringLiteral("Ann"));
+        db.insertContact(c);
+        Entity phone = entity({{1, QStringLiteral("1")}, {2, QStringLiteral("2")}});
+        Entity mail = entity({{1, QStringLiteral("a@b")}});
+        db.insertEntity(c.id(), pim::ENTITY_PHONE, phone);
+        db.insertEntity(c.id(), pim::ENTITY_EMAIL, mail);
+        Contact other(0, QString(), QStringLiteral("Other"));
+        db.insertContact(other);
+        Entity otherNote = entity({{1, QStringLiteral("keep me")}});
+        db.insertEntity(other.id(), pim::ENTITY_NOTE, otherNote);
+
+        c.setFullName(QStringLiteral("Ann B"));
+        c.setSrcId(QStringLiteral("s2"));
+        db.updateContact(c);
+        db.updateContactSrcId(c.id(), QStringLiteral("s3"));
+        db.updateEntitySrcId(phone.id(), QStringLiteral("p9"));
+        Contact loaded = db.loadContact(c.id());
+        QCOMPARE(loaded.fullName(), QStringLiteral("Ann B"));
+        QCOMPARE(loaded.srcId(), QStringLiteral("s3"));
+        QCOMPARE(loaded.entities(pim::ENTITY_PHONE).first().srcId(), QStringLiteral("p9"));
+
+        db.deleteEntity(mail.id());
+        QVERIFY(db.loadContact(c.id()).entities(pim::ENTITY_EMAIL).isEmpty());
+        db.deleteContact(c.id());
+        QCOMPARE(db.loadContact(c.id()).id(), 0);
+        QCOMPARE(rawColumn(path, QStringLiteral("select count(*) from data")), QStringList{QStringLiteral("1")});
+        QCOMPARE(db.loadContact(other.id()).entities(pim::ENTITY_NOTE).first().text(1), QStringLiteral("keep me"));
+
+        // Ids are never reused.
+        Contact again(0, QString(), QStringLiteral("Again"));
+        db.insertContact(again);
+        QVERIFY(again.id() > other.id());
+    }
+
+    void removeDeletesTheFileForGood()
+    {
+        const QString path = freshPath();
+        LocalDb db(path);
+        db.create();
+        db.ensureOpen();
+        QVERIFY(db.remove());
+        QVERIFY(!QFile::exists(path));
+        QVERIFY_THROWS_EXCEPTION(std::exception, (void)db.searchContacts(0, QString()));
+        QVERIFY(!QFile::exists(path)); // nothing reopens it until create()
+        QVERIFY(!db.remove());
+        db.create();
+        QVERIFY(db.searchContacts(0, QString()).isEmpty());
+    }
+
+    void transactionsJoinAndRollBack()
+    {
+        LocalDb db(freshPath());
+        db.create();
+        db.beginTransaction();
+        addContact(db, QStringLiteral("Kept"), {{pim::ENTITY_NOTE, entity({{1, QStringLiteral("k")}})}});
+        db.beginTransaction();
+        addContact(db, QStringLiteral("Dropped"), {{pim::ENTITY_NOTE, entity({{1, QStringLiteral("d")}})}});
+        db.endTransaction(false);
+        db.endTransaction(true);
+        QCOMPARE(names(db.searchContacts(0, QString())), QStringList{QStringLiteral("Kept")});
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLocalDb)
+#include "tst_localdb.moc"
