@@ -2,6 +2,7 @@
 
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QUrl>
 
 bool openFolderInExplorer(const QString &path)
@@ -11,9 +12,10 @@ bool openFolderInExplorer(const QString &path)
 
 bool openWithShell(const QString &target)
 {
-    // A web address opens as it is; anything else is a local file.
-    const QUrl url(target, QUrl::StrictMode);
-    if (url.isValid() && !url.scheme().isEmpty() && url.scheme().size() > 1)
-        return QDesktopServices::openUrl(url);
+    // A web address opens as it is; anything else is a local file. One-letter schemes are
+    // drive letters of pasted Windows paths, not schemes.
+    static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]+:"));
+    if (scheme.match(target).hasMatch())
+        return QDesktopServices::openUrl(QUrl(target, QUrl::TolerantMode));
     return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(target).absoluteFilePath()));
 }
