@@ -1,0 +1,115 @@
+#include "cli/CopyCommand.h"
+
+#include "cli/CliError.h"
+#include "cli/DbResolver.h"
+#include "core/model/EntityType.h"
+
+#include <QFileInfo>
+#include <QHash>
+#include <QJsonObject>
+#include <QTextStream>
+
+#include <exception>
+
+namespace {
+
+// A contact of the source, made fit to be saved into another database.
+Contact prepareForCopy(Contact contact, const QHash<qint64, QString> &sourceGroups)
+{
+    // Row ids belong to the source file; in the destination they would name unrelated rows.
+    contact.setId(0);
+    for (QList<Entity> &list : contact.entities()) {
+        for (Entity &entity : list)
+            entity.setId(0);
+    }
+    QList<Entity> memberships;
+    for (Entity membership : contact.entities().value(pim::ENTITY_GROUP)) {
+        bool isId = false;
+        const qint64 groupId = membership.text(1).toLongLong(&isId);
+        // The destination finds or makes its group by name; the source's group id means nothing there.
+        membership.removeValue(1);
+        if (isId) {
+            // A membership of a deleted group is no membership any more: do not bring the group back.
+            const auto group = sourceGroups.constFind(groupId);
+            if (group == sourceGroups.cend())
+                continue;
+            membership.setValue(2, *group);
+        } else if (membership.text(2).isEmpty()) {
+            continue;
+        }
+        memberships.append(membership);
+    }
+    if (memberships.isEmpty())
+        contact.entities().remove(pim::ENTITY_GROUP);
+    else
+        contact.entities()[pim::ENTITY_GROUP] = memberships;
+    return contact;
+}
+
+bool sameFile(const QString &a, const QString &b)
+{
+    return QFileInfo(a).canonicalFilePath() == QFileInfo(b).canonicalFilePath();
+}
+
+} // namespace
+
+QString CopyCommand::name() const
+{
+    return QStringLiteral("copy");
+}
+
+QString CopyCommand::summary() const
+{
+    return QStringLiteral("Copy every contact of SRC into DST. A contact whose full name DST already holds\n"
+                          "is merged into it instead of being added twice. All or nothing: on an error\n"
+                          "DST is left as it was.");
+}
+
+QList<CliArgument> CopyCommand::arguments() const
+{
+    return {{QStringLiteral("SRC"), DbResolver::argumentDescription()},
+            {QStringLiteral("DST"), QStringLiteral("The database to copy into (it must exist).")}};
+}
+
+void CopyCommand::execute(const CliInvocation &invocation, QTextStream &out)
+{
+    const auto source = DbResolver::openExisting(invocation.argument(0));
+    const auto destination = DbResolver::openExisting(invocation.argument(1));
+    if (sameFile(source->path(), destination->path()))
+        throw CliError::usage(QStringLiteral("copy: SRC and DST are the same database (%1)").arg(source->path()));
+
+    QHash<qint64, QString> sourceGroups;
+    for (const ContactGroup &group : source->listGroups())
+        sourceGroups.insert(group.id(), group.name());
+    const QList<Contact> contacts = source->searchContacts(0, QString());
+
+    qint64 copied = 0;
+    qint64 merged = 0;
+    destination->beginTransaction();
+    try {
+        for (const Contact &contact : contacts) {
+            Contact stored;
+            bool wasMerged = false;
+            (void)destination->saveContacts(prepareForCopy(contact, sourceGroups), stored, wasMerged);
+            ++copied;
+            if (wasMerged)
+                ++merged;
+        }
+        destination->endTransaction(true);
+    } catch (const std::exception &e) {
+        destination->endTransaction(false);
+        throw CliError::failure(QStringLiteral("copy failed, nothing was copied: %1").arg(QString::fromUtf8(e.what())));
+    }
+
+    if (invocation.json()) {
+        writeJson(out, QJsonObject{{QStringLiteral("source"), source->path()},
+                                   {QStringLiteral("destination"), destination->path()},
+                                   {QStringLiteral("copied"), copied},
+                                   {QStringLiteral("merged"), merged},
+                                   {QStringLiteral("added"), copied - merged}});
+    } else {
+        out << QStringLiteral("Copied %1 contacts into %2: %3 added, %4 merged into existing contacts.\n")
+                   .arg(QString::number(copied), invocation.argument(1), QString::number(copied - merged),
+                        QString::number(merged));
+    }
+}

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "cli/CliCommand.h"
+
+// dbs: the local databases with their contact counts.
+class DbsCommand final : public CliCommand
+{
+public:
+    [[nodiscard]] QString name() const override;
+    [[nodiscard]] QString summary() const override;
+    [[nodiscard]] QList<CliArgument> arguments() const override;
+
+protected:
+    void execute(const CliInvocation &invocation, QTextStream &out) override;
+};
