@@ -271,14 +271,19 @@ qint64 LocalDb::findContactIdByName(const QString &name)
 Contact LocalDb::loadContact(qint64 contactId)
 {
     ensureOpen();
-    Sqlite3Cursor c = m_db.queryThrow(QStringLiteral("select * from contact where _id=%1").arg(contactId));
+    // The id is bound rather than written into the text so the statement is compiled once:
+    // merged saving loads a contact per incoming contact.
+    Sqlite3Sql contactSql("select * from contact where _id=?");
+    contactSql.addInt64Param(contactId);
+    Sqlite3Cursor c = m_db.queryThrow(contactSql);
     if (!c.moveNext())
         return {};
     Contact contact(c.getInt64(QStringLiteral("_id")), c.getText(QStringLiteral("src_id")),
                     c.getText(QStringLiteral("full_name")));
 
-    Sqlite3Cursor d = m_db.queryThrow(
-        QStringLiteral("select * from data where contact_id=%1 order by _id asc").arg(contactId));
+    Sqlite3Sql dataSql("select * from data where contact_id=? order by _id asc");
+    dataSql.addInt64Param(contactId);
+    Sqlite3Cursor d = m_db.queryThrow(dataSql);
     const DataColumns columns(d);
     while (d.moveNext())
         columns.read(d, contact);

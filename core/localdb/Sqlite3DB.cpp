@@ -8,11 +8,8 @@
 
 namespace {
 
-// Explicit SQL text for the transaction statements keeps them in the statement cache.
-QString savepointName(int depth)
-{
-    return QStringLiteral("qcp_sp%1").arg(depth);
-}
+// One name serves every level: SQLite resolves a savepoint name to the most recent one.
+const QString kSavepoint = QStringLiteral("qcp_nested");
 
 void bindParams(sqlite3_stmt *stmt, const Sqlite3Sql &sql)
 {
@@ -164,7 +161,7 @@ void Sqlite3DB::beginTran()
     if (conn.tranDepth == 0)
         executeThrow(Sqlite3Sql("begin"));
     else
-        executeThrow(QStringLiteral("savepoint ") + savepointName(conn.tranDepth));
+        executeThrow(QStringLiteral("savepoint ") + kSavepoint);
     ++conn.tranDepth;
 }
 
@@ -178,7 +175,7 @@ void Sqlite3DB::commitTran()
         // On failure the depth stays, so the caller's rollback still ends the transaction.
         executeThrow(Sqlite3Sql("commit"));
     } else {
-        executeThrow(QStringLiteral("release ") + savepointName(conn.tranDepth - 1));
+        executeThrow(QStringLiteral("release ") + kSavepoint);
     }
     --conn.tranDepth;
 }
@@ -197,9 +194,8 @@ void Sqlite3DB::rollbackTran() noexcept
         if (conn.tranDepth == 1) {
             sqlite3_exec(conn.handle, "rollback", nullptr, nullptr, nullptr);
         } else {
-            const QString name = savepointName(conn.tranDepth - 1);
-            executeThrow(QStringLiteral("rollback to ") + name);
-            executeThrow(QStringLiteral("release ") + name);
+            executeThrow(QStringLiteral("rollback to ") + kSavepoint);
+            executeThrow(QStringLiteral("release ") + kSavepoint);
         }
     } catch (...) {
         // Nothing more can be done here; the outer level still rolls back.

@@ -3,6 +3,7 @@
 #include "core/localdb/Sqlite3Connection.h"
 #include "core/localdb/Sqlite3Exception.h"
 
+#include <algorithm>
 #include <utility>
 
 void throwSqliteError(sqlite3 *handle, int rc, const QByteArray &context)
@@ -22,10 +23,24 @@ Sqlite3Stmt::Sqlite3Stmt(std::shared_ptr<Sqlite3Connection> connection, sqlite3_
 {
 }
 
+namespace {
+
+// Statements with numbers written into their text are one-offs; keeping them would only grow
+// the cache. Parameterised and fixed statements are the ones that come back.
+bool worthKeeping(sqlite3_stmt *stmt, const QByteArray &sql)
+{
+    if (sqlite3_bind_parameter_count(stmt) > 0)
+        return true;
+    return std::none_of(sql.cbegin(), sql.cend(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+} // namespace
+
 Sqlite3Stmt::~Sqlite3Stmt()
 {
     Sqlite3Connection &conn = *m_connection;
-    if (conn.handle && m_generation == conn.generation && !conn.idle.contains(m_key)) {
+    if (conn.handle && m_generation == conn.generation && !conn.idle.contains(m_key)
+        && worthKeeping(m_stmt, m_key)) {
         sqlite3_reset(m_stmt);
         sqlite3_clear_bindings(m_stmt);
         conn.idle.insert(m_key, m_stmt);

@@ -172,6 +172,27 @@ private slots:
         QCOMPARE(names, expected);
     }
 
+    void threeLevelsUndoOnlyTheInnermost()
+    {
+        Sqlite3DB db;
+        openFresh(db);
+        db.beginTran();
+        insert(db, QStringLiteral("a"));
+        db.beginTran();
+        insert(db, QStringLiteral("b"));
+        db.beginTran();
+        insert(db, QStringLiteral("c"));
+        db.rollbackTran();
+        db.beginTran();
+        insert(db, QStringLiteral("d"));
+        db.commitTran();
+        db.commitTran();
+        db.commitTran();
+        Sqlite3Cursor c = db.queryThrow(Sqlite3Sql("select group_concat(name, '') from (select name from t order by id)"));
+        QVERIFY(c.moveNext());
+        QCOMPARE(c.getText(0), QStringLiteral("abd"));
+    }
+
     void onlyOutermostCommitIsDurable()
     {
         Sqlite3DB db;
