@@ -1,0 +1,57 @@
+// generate-addressbook N OUT.db [--seed S]: writes a contact database of N synthetic contacts,
+// for trying the program and the benchmarks on address books of realistic size and content.
+
+#include "bench/SyntheticAddressBook.h"
+#include "core/localdb/LocalDb.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTextStream>
+
+#include <exception>
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Writes a contact database of synthetic contacts."));
+    parser.addHelpOption();
+    parser.addPositionalArgument(QStringLiteral("N"), QStringLiteral("Number of contacts."));
+    parser.addPositionalArgument(QStringLiteral("OUT.db"), QStringLiteral("Database to create (replaced if it exists)."));
+    const QCommandLineOption seedOption(QStringLiteral("seed"), QStringLiteral("Random seed (default 1)."),
+                                        QStringLiteral("S"), QStringLiteral("1"));
+    parser.addOption(seedOption);
+    parser.process(app);
+
+    const QStringList args = parser.positionalArguments();
+    bool countOk = false;
+    bool seedOk = false;
+    const int count = args.value(0).toInt(&countOk);
+    const uint seed = parser.value(seedOption).toUInt(&seedOk);
+    if (args.size() != 2 || !countOk || count < 0 || !seedOk) {
+        err << "usage: generate-addressbook N OUT.db [--seed S]   (N >= 0, S an unsigned 32-bit number)\n";
+        return 2;
+    }
+    const QString path = QFileInfo(args.at(1)).absoluteFilePath();
+
+    try {
+        QElapsedTimer timer;
+        timer.start();
+        const SyntheticAddressBook book(seed);
+        LocalDb db(path);
+        const SyntheticAddressBook::WriteSummary written = book.writeDatabase(db, count);
+        db.close();
+        out << "Wrote " << written.contacts << " contacts (" << written.dataRows << " data rows, "
+            << written.photos << " photos) to " << path << " with seed " << seed << " in "
+            << timer.elapsed() << " ms\n";
+    } catch (const std::exception &e) {
+        err << "generate-addressbook: " << QString::fromUtf8(e.what()) << '\n';
+        return 1;
+    }
+    return 0;
+}
