@@ -173,6 +173,10 @@ void LocalDb::ensureOpen()
 
 void LocalDb::upgradeSchema()
 {
+    // Address books of 100k contacts are ~150 MB in 1 KiB pages; SQLite's default 2 MB page
+    // cache makes every index insert re-read pages, so large books would save ever slower.
+    // Memory is taken only as pages are actually touched.
+    m_db.executeThrow(Sqlite3Sql("pragma cache_size=-131072"));
     // Name lookups ignore ASCII case; the template's binary-collated index cannot serve them,
     // so files made from it get this one on first open.
     try {
