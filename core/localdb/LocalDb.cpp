@@ -294,11 +294,8 @@ Contact LocalDb::loadContact(qint64 contactId)
     return contact;
 }
 
-QList<Contact> LocalDb::searchContacts(qint64 groupId, const QString &keyword)
+void LocalDb::appendContactFilter(Sqlite3Sql &sql, qint64 groupId, const QString &keyword)
 {
-    ensureOpen();
-    Sqlite3Sql sql("select d.*,c.full_name,c.src_id as csrc_id from data as d "
-                   "inner join contact as c on d.contact_id=c._id");
     if (groupId != 0 || !keyword.isEmpty())
         sql.appendSql(QStringLiteral(" where 1=1"));
     if (groupId != 0) {
@@ -315,6 +312,14 @@ QList<Contact> LocalDb::searchContacts(qint64 groupId, const QString &keyword)
         sql.addIntParam(pim::ENTITY_PHOTO);
         sql.addTextParam(QLatin1Char('%') + escapeLike(keyword) + QLatin1Char('%'));
     }
+}
+
+QList<Contact> LocalDb::searchContacts(qint64 groupId, const QString &keyword)
+{
+    ensureOpen();
+    Sqlite3Sql sql("select d.*,c.full_name,c.src_id as csrc_id from data as d "
+                   "inner join contact as c on d.contact_id=c._id");
+    appendContactFilter(sql, groupId, keyword);
     sql.appendSql(QStringLiteral(" order by contact_id asc, d._id asc"));
 
     Sqlite3Cursor c = m_db.queryThrow(sql);
@@ -338,6 +343,80 @@ QList<Contact> LocalDb::searchContacts(qint64 groupId, const QString &keyword)
         result.append(std::move(current));
     std::stable_sort(result.begin(), result.end(), contactLessThan);
     return result;
+}
+
+QList<ContactSummary> LocalDb::listContactSummaries(qint64 groupId, const QString &keyword)
+{
+    ensureOpen();
+    // Two plain scans in row order instead of a join walked through an index: on a large book
+    // that is several times faster, and only the few columns a row shows are decoded.
+    Sqlite3Sql dataSql("select contact_id,type,data1,data2 from data");
+    appendContactFilter(dataSql, groupId, keyword);
+    dataSql.appendSql(QStringLiteral(" order by _id asc"));
+
+    QList<ContactSummary> rows;
+    QHash<qint64, qsizetype> rowOf;
+    {
+        Sqlite3Cursor c = m_db.queryThrow(dataSql);
+        while (c.moveNext()) {
+            const qint64 contactId = c.getInt64(0);
+            auto it = rowOf.constFind(contactId);
+            if (it == rowOf.cend()) {
+                it = rowOf.insert(contactId, rows.size());
+                rows.append(ContactSummary(contactId, QString(), QString()));
+            }
+            ContactSummary &row = rows[*it];
+            switch (c.getInt(1)) {
+            case pim::ENTITY_PHONE:
+                row.offerPhone(c.getText(2), c.getText(3).toInt());
+                break;
+            case pim::ENTITY_EMAIL:
+                if (row.email().isEmpty())
+                    row.setEmail(c.getText(2));
+                break;
+            case pim::ENTITY_POSTAL:
+                if (row.address().isEmpty())
+                    row.setAddress(c.getText(2));
+                break;
+            case pim::ENTITY_PHOTO:
+                row.setHasPhoto(true);
+                break;
+            default:
+                break;
+            }
+        }
+    }
+
+    // Data rows whose contact row is gone are not listed, as with the joined search.
+    QList<bool> named(rows.size(), false);
+    Sqlite3Cursor c = m_db.queryThrow(Sqlite3Sql("select _id,src_id,full_name from contact"));
+    while (c.moveNext()) {
+        const auto it = rowOf.constFind(c.getInt64(0));
+        if (it == rowOf.cend())
+            continue;
+        rows[*it].setSrcId(c.getText(1));
+        rows[*it].setFullName(c.getText(2));
+        named[*it] = true;
+    }
+    QList<ContactSummary> result;
+    result.reserve(rows.size());
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        if (named.at(i))
+            result.append(std::move(rows[i]));
+    std::stable_sort(result.begin(), result.end(), [](const ContactSummary &a, const ContactSummary &b) {
+        return QString::compare(a.fullName(), b.fullName(), Qt::CaseSensitive) < 0;
+    });
+    return result;
+}
+
+QByteArray LocalDb::loadPhotoBytes(qint64 contactId)
+{
+    ensureOpen();
+    Sqlite3Sql sql("select data15 from data where contact_id=? and type=? order by _id asc limit 1");
+    sql.addInt64Param(contactId);
+    sql.addIntParam(pim::ENTITY_PHOTO);
+    Sqlite3Cursor c = m_db.queryThrow(sql);
+    return c.moveNext() ? c.getBlob(0) : QByteArray();
 }
 
 void LocalDb::insertEntity(qint64 contactId, int type, Entity &entity)

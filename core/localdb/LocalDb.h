@@ -2,6 +2,7 @@
 
 #include "core/localdb/Sqlite3DB.h"
 #include "core/model/Contact.h"
+#include "core/model/ContactSummary.h"
 
 #include <QList>
 #include <QString>
@@ -43,6 +44,11 @@ public:
     // Contacts with at least one data row, optionally in a group and/or holding the keyword
     // in data1 of an entity other than a photo or group membership; sorted by full name.
     [[nodiscard]] QList<Contact> searchContacts(qint64 groupId, const QString &keyword);
+    // The same contacts, same filters and order, as list rows only: what a contact list needs
+    // to show 100k contacts at once. Picture bytes are left in the database (loadPhotoBytes).
+    [[nodiscard]] QList<ContactSummary> listContactSummaries(qint64 groupId, const QString &keyword);
+    // The bytes of the contact's first photo; empty when it has none.
+    [[nodiscard]] QByteArray loadPhotoBytes(qint64 contactId);
 
     void insertEntity(qint64 contactId, int type, Entity &entity);
     void updateEntity(int type, const Entity &entity);
@@ -69,6 +75,7 @@ protected:
 
 private:
     void upgradeSchema();
+    static void appendContactFilter(Sqlite3Sql &sql, qint64 groupId, const QString &keyword);
     void readRow(const Sqlite3Cursor &cursor, Contact &contact) const;
 
     Sqlite3DB m_db;

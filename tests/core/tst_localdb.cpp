@@ -327,6 +327,20 @@ private slots:
         const qint64 groupId = group.isEmpty() ? 0 : friends;
         const QList<Contact> found = db.searchContacts(groupId, keyword);
         QCOMPARE(names(found), expected);
+
+        // The list rows select and order exactly the same contacts and show what they hold.
+        const QList<ContactSummary> rows = db.listContactSummaries(groupId, keyword);
+        QCOMPARE(rows.size(), found.size());
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            const ContactSummary expectedRow = ContactSummary::of(found.at(i));
+            QCOMPARE(rows.at(i).id(), expectedRow.id());
+            QCOMPARE(rows.at(i).fullName(), expectedRow.fullName());
+            QCOMPARE(rows.at(i).phone(), expectedRow.phone());
+            QCOMPARE(rows.at(i).email(), expectedRow.email());
+            QCOMPARE(rows.at(i).hasPhoto(), expectedRow.hasPhoto());
+            QVERIFY(rows.at(i).photo().isEmpty()); // bytes stay in the database
+            QCOMPARE(db.loadPhotoBytes(rows.at(i).id()), expectedRow.photo());
+        }
         for (const Contact &c : found) {
             // Filters select contacts; every listed contact carries all of its entities.
             const Contact full = db.loadContact(c.id());
@@ -334,6 +348,37 @@ private slots:
             for (auto it = full.entities().cbegin(); it != full.entities().cend(); ++it)
                 QCOMPARE(c.entities(it.key()).size(), it.value().size());
         }
+    }
+
+    void summaryRowsShowTheRightValues()
+    {
+        LocalDb db(freshPath());
+        db.create();
+        const qint64 id = addContact(
+            db, QStringLiteral("Ann"),
+            {{pim::ENTITY_PHONE, entity({{1, QStringLiteral("home")}, {2, QStringLiteral("1")}})},
+             {pim::ENTITY_PHONE, entity({{1, QStringLiteral("mobile")}, {2, QStringLiteral("2")}})},
+             {pim::ENTITY_PHONE, entity({{1, QStringLiteral("mobile2")}, {2, QStringLiteral("2")}})},
+             {pim::ENTITY_EMAIL, entity({{1, QStringLiteral("first@x")}})},
+             {pim::ENTITY_EMAIL, entity({{1, QStringLiteral("second@x")}})},
+             {pim::ENTITY_POSTAL, entity({{1, s("Straße 1\nKöln")}})},
+             {pim::ENTITY_PHOTO, entity({{15, QByteArray("first")}})},
+             {pim::ENTITY_PHOTO, entity({{15, QByteArray("second")}})}});
+        addContact(db, QStringLiteral("Bob"),
+                   {{pim::ENTITY_PHONE, entity({{1, QStringLiteral("work")}, {2, QStringLiteral("3")}})},
+                    {pim::ENTITY_PHONE, entity({{1, QStringLiteral("home")}, {2, QStringLiteral("1")}})}});
+        const QList<ContactSummary> rows = db.listContactSummaries(0, QString());
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows.at(0).id(), id);
+        QCOMPARE(rows.at(0).phone(), QStringLiteral("mobile"));
+        QCOMPARE(rows.at(0).email(), QStringLiteral("first@x"));
+        QCOMPARE(rows.at(0).address(), s("Straße 1\nKöln"));
+        QVERIFY(rows.at(0).hasPhoto());
+        QCOMPARE(db.loadPhotoBytes(id), QByteArray("first"));
+        QCOMPARE(rows.at(1).phone(), QStringLiteral("work")); // no Mobile: the first phone
+        QVERIFY(rows.at(1).email().isEmpty());
+        QVERIFY(!rows.at(1).hasPhoto());
+        QVERIFY(db.loadPhotoBytes(rows.at(1).id()).isEmpty());
     }
 
     void findContactIdByName_data()
