@@ -684,6 +684,13 @@ Error info:&quot;%1&quot;</translation>
     </message>
 </context>
 <context>
+    <name>ReportingThread</name>
+    <message>
+        <source>Unknown error</source>
+        <translation>Unknown error</translation>
+    </message>
+</context>
+<context>
     <name>SyncBackupThread</name>
     <message>
         <source>IDS_SYNC_START_SERVICE</source>

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QMessageBox>
+#include <QString>
+
+// The application's message boxes: frameless, styled, draggable, titled with the product name.
+// They run modally and may only be used from the GUI thread. Texts are shown as plain text,
+// so names and error messages containing '<' or '&' appear exactly as they are.
+
+// Shows `text` with the buttons of `buttons` (in the order Yes, No, Ok, Cancel) and returns the
+// button that closed the box, or QMessageBox::NoButton when it was closed otherwise.
+QMessageBox::StandardButton showMessage(QMessageBox::Icon icon, const QString &text,
+                                        QMessageBox::StandardButtons buttons);
+// True exactly when the user answered Yes.
+bool askQuestion(const QString &text);
+void showWarning(const QString &text);
+void showInformation(const QString &text);
+// Shows `err` inside the translated "IDS_ERROR_OCCUR_DESC_%1" sentence, which names the
+// support address.
+void showError(const QString &err);
+
+// The text showError shows for `err`.
+QString errorMessageText(const QString &err);

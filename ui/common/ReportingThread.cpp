@@ -1,0 +1,56 @@
+#include "ui/common/ReportingThread.h"
+
+#include "ui/common/ProgressForm.h"
+#include "ui/common/ProgressReports.h"
+
+#include <algorithm>
+#include <exception>
+
+ReportingThread::ReportingThread(ProgressForm *form, QObject *parent)
+    : QThread(parent)
+    , m_form(form)
+{
+}
+
+ProgressForm *ReportingThread::form() const
+{
+    return m_form;
+}
+
+void ReportingThread::progress(const QString &status, qint64 done, qint64 total, const QString &text)
+{
+    const qint64 percent = total > 0 ? done * 100 / total : 0;
+    progressPercent(status, int(std::clamp<qint64>(percent, 0, 100)), text);
+}
+
+void ReportingThread::progressPercent(const QString &status, int percent, const QString &text)
+{
+    reportProgress(m_form, status, percent, text);
+}
+
+void ReportingThread::fail(const QString &message)
+{
+    reportError(m_form, message);
+}
+
+void ReportingThread::succeed(const QString &tips)
+{
+    reportSuccess(m_form, tips);
+}
+
+bool ReportingThread::canceled() const
+{
+    return m_form && m_form->isCanceled();
+}
+
+void ReportingThread::run()
+{
+    // An exception leaving QThread::run would terminate the program.
+    try {
+        work();
+    } catch (const std::exception &e) {
+        fail(QString::fromUtf8(e.what()));
+    } catch (...) {
+        fail(tr("Unknown error"));
+    }
+}
