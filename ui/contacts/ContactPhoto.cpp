@@ -22,6 +22,9 @@ QImage decodeAs(const QByteArray &bytes, const char *format, int width)
     QImageReader reader(&buffer, format);
     // Only the two formats phones store; other bytes show the empty picture.
     reader.setAutoDetectImageFormat(false);
+    // A look at the header first: PNG bytes handed to the JPEG decoder only produce warnings.
+    if (!reader.canRead())
+        return {};
     const QSize full = reader.size();
     if (full.isValid() && full.width() > 0) {
         const qint64 height = (qint64(full.height()) * width + full.width() / 2) / full.width();

@@ -1,0 +1,402 @@
+#include "core/model/ContactFormat.h"
+#include "tests/common/TestContacts.h"
+#include "ui/contacts/ContactDisplayer.h"
+
+#include <QBuffer>
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QLocale>
+#include <QPixmap>
+
+using namespace testing;
+
+namespace {
+
+const QString TitleStyle = QStringLiteral("font-size:18px;font-style:italic;font-weight:bold;");
+const QString NameStyle = QStringLiteral("font-size:21px;font-weight:bold;font-style:italic");
+
+QByteArray pictureBytes(const char *format)
+{
+    QImage image(300, 200, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+Contact named(const QString &name)
+{
+    return Contact(1, QString(), name);
+}
+
+QList<QLabel *> labelsOf(const ContactDisplayer &view)
+{
+    return view.widget() ? view.widget()->findChildren<QLabel *>() : QList<QLabel *>();
+}
+
+QLabel *photoOf(const ContactDisplayer &view)
+{
+    for (QLabel *label : labelsOf(view)) {
+        if (label->accessibleName() == QStringLiteral("imgPhoto"))
+            return label;
+    }
+    return nullptr;
+}
+
+QString nameBlockOf(const ContactDisplayer &view)
+{
+    for (QLabel *label : labelsOf(view)) {
+        if (label->styleSheet() == NameStyle)
+            return label->text();
+    }
+    return {};
+}
+
+QStringList titlesOf(const ContactDisplayer &view)
+{
+    QStringList titles;
+    for (QLabel *label : labelsOf(view)) {
+        if (label->styleSheet() == TitleStyle)
+            titles << label->text();
+    }
+    return titles;
+}
+
+// The entity lines under a section title.
+QList<QLabel *> sectionLines(const ContactDisplayer &view, const QString &title)
+{
+    for (QLabel *label : labelsOf(view)) {
+        if (label->styleSheet() != TitleStyle || label->text() != title)
+            continue;
+        QList<QLabel *> lines = label->parentWidget()->findChildren<QLabel *>(Qt::FindDirectChildrenOnly);
+        lines.removeOne(label);
+        return lines;
+    }
+    return {};
+}
+
+QStringList sectionTexts(const ContactDisplayer &view, const QString &title)
+{
+    QStringList texts;
+    for (QLabel *label : sectionLines(view, title))
+        texts << label->text();
+    return texts;
+}
+
+QImage emptyContactPicture()
+{
+    QPixmap pixmap(QStringLiteral(":/res/empty_contact.png"));
+    return pixmap.isNull() ? QImage() : pixmap.scaledToWidth(128, Qt::FastTransformation).toImage();
+}
+
+} // namespace
+
+class TestContactDisplayer final : public QObject
+{
+    Q_OBJECT
+
+    ScopedDataHome m_home;
+    QString m_oldHome;
+
+private slots:
+    void initTestCase()
+    {
+        // Photos are proposed in the home folder: make it a private one.
+        m_oldHome = qEnvironmentVariable("HOME");
+        QDir().mkpath(m_home.filePath(QStringLiteral("home")));
+        qputenv("HOME", m_home.filePath(QStringLiteral("home")).toUtf8());
+    }
+
+    void cleanupTestCase() { qputenv("HOME", m_oldHome.toUtf8()); }
+
+    void cleanup() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+    void onlyANameShowsHeaderWithoutSections()
+    {
+        ContactDisplayer view;
+        view.showContact(named(QStringLiteral("Ann Lee")));
+        QCOMPARE(nameBlockOf(view), QStringLiteral("Ann Lee"));
+        QVERIFY(titlesOf(view).isEmpty());
+        QLabel *photo = photoOf(view);
+        QVERIFY(photo);
+        QCOMPARE(photo->size(), QSize(128, 128));
+        QCOMPARE(photo->pixmap().toImage(), emptyContactPicture());
+        QCOMPARE(photo->cursor().shape(), Qt::ArrowCursor);
+        QCOMPARE(view.horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    }
+
+    void photoShows_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("JPEG") << pictureBytes("JPEG") << true;
+        QTest::newRow("PNG") << pictureBytes("PNG") << true;
+        QTest::newRow("corrupt") << QByteArrayLiteral("\x89PNG broken") << false;
+    }
+
+    void photoShows()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, shown);
+        Contact c = named(QStringLiteral("Ann"));
+        c.addEntity(pim::ENTITY_PHOTO, entity({{15, bytes}}));
+        ContactDisplayer view;
+        view.showContact(c);
+        QLabel *photo = photoOf(view);
+        QVERIFY(photo);
+        QCOMPARE(photo->cursor().shape(), shown ? Qt::PointingHandCursor : Qt::ArrowCursor);
+        if (shown) {
+            QCOMPARE(photo->pixmap().width(), 128);
+            QCOMPARE(photo->pixmap().height(), 85);
+        } else {
+            QCOMPARE(photo->pixmap().toImage(), emptyContactPicture());
+        }
+    }
+
+    void organizations_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("nameBlock");
+        QTest::addColumn<QStringList>("section");
+        QTest::newRow("one: under the name only")
+            << 1 << QStringLiteral("Ann\nCTO - R&D\nAcme") << QStringList();
+        QTest::newRow("two: the second in the section")
+            << 2 << QStringLiteral("Ann\nCTO - R&D\nAcme") << QStringList{QStringLiteral("Other:Boss Sales Globex")};
+    }
+
+    void organizations()
+    {
+        QFETCH(int, count);
+        QFETCH(QString, nameBlock);
+        QFETCH(QStringList, section);
+        Contact c = named(QStringLiteral("Ann"));
+        c.addEntity(pim::ENTITY_ORGANIZATION, entity({{1, QStringLiteral("Acme")}, {2, QStringLiteral("1")},
+                                                      {4, QStringLiteral("CTO")}, {5, QStringLiteral("R&D")}}));
+        if (count > 1) {
+            c.addEntity(pim::ENTITY_ORGANIZATION, entity({{1, QStringLiteral("Globex")}, {2, QStringLiteral("0")},
+                                                          {4, QStringLiteral("  Boss ")}, {5, QStringLiteral("Sales")}}));
+        }
+        ContactDisplayer view;
+        view.showContact(c);
+        QCOMPARE(nameBlockOf(view), nameBlock);
+        QCOMPARE(titlesOf(view).contains(QStringLiteral("Organization:")), !section.isEmpty());
+        QCOMPARE(sectionTexts(view, QStringLiteral("Organization:")), section);
+    }
+
+    void phoneLines_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("custom");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("Mobile code") << QStringLiteral("2") << QString() << QStringLiteral("Mobile:555-0100");
+        QTest::newRow("custom label") << QStringLiteral("2") << QStringLiteral("Boat") << QStringLiteral("Boat:555-0100");
+        QTest::newRow("code without a word") << QStringLiteral("99") << QString() << QStringLiteral(":555-0100");
+    }
+
+    void phoneLines()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, custom);
+        QFETCH(QString, line);
+        Contact c = named(QStringLiteral("Ann"));
+        c.addEntity(pim::ENTITY_PHONE, entity({{1, QStringLiteral("555-0100")}, {2, code}, {3, custom}}));
+        ContactDisplayer view;
+        view.showContact(c);
+        QCOMPARE(titlesOf(view), QStringList{QStringLiteral("Phone:")});
+        QCOMPARE(sectionTexts(view, QStringLiteral("Phone:")), QStringList{line});
+        const QLabel *label = sectionLines(view, QStringLiteral("Phone:")).value(0);
+        QVERIFY(label->wordWrap());
+        QVERIFY(label->textInteractionFlags() & Qt::TextSelectableByMouse);
+        QCOMPARE(label->parentWidget()->styleSheet(), QStringLiteral("font-size:16px;"));
+    }
+
+    void twoLineAddress()
+    {
+        Contact c = named(QStringLiteral("Ann"));
+        const Entity postal = entity({{2, QStringLiteral("1")}, {4, QStringLiteral("Main St 1")},
+                                      {7, QStringLiteral("Springfield")}});
+        QCOMPARE(formatAddress(postal).count(u'\n'), 1);
+        c.addEntity(pim::ENTITY_POSTAL, postal);
+        c.addEntity(pim::ENTITY_POSTAL, entity({{3, QStringLiteral("<i>Lab</i>")}, {4, QStringLiteral("A&B <Road>")}}));
+        ContactDisplayer view;
+        view.showContact(c);
+        const QList<QLabel *> lines = sectionLines(view, QStringLiteral("Address:"));
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines.at(0)->textFormat(), Qt::RichText);
+        QCOMPARE(lines.at(0)->text(),
+                 QStringLiteral("<b>Home</b><br/>") + formatAddress(postal).replace(u'\n', QStringLiteral("<br/>")));
+        // Stored text is data, never markup.
+        QCOMPARE(lines.at(1)->text(), QStringLiteral("<b>&lt;i&gt;Lab&lt;/i&gt;</b><br/>A&amp;B &lt;Road&gt;"));
+    }
+
+    void dates_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("shown");
+        const QString shortDate = QLocale::system().toString(QDate(1980, 5, 17), QLocale::ShortFormat);
+        QTest::newRow("ISO date") << QStringLiteral("1980-05-17") << shortDate;
+        QTest::newRow("ISO date-time") << QStringLiteral("1980-05-17T00:00:00") << shortDate;
+        QTest::newRow("unreadable kept as stored") << QStringLiteral("--05-17") << QStringLiteral("--05-17");
+    }
+
+    void dates()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, shown);
+        Contact c = named(QStringLiteral("Ann"));
+        c.addEntity(pim::ENTITY_EVENT, entity({{1, stored}, {2, QStringLiteral("3")}}));
+        ContactDisplayer view;
+        view.showContact(c);
+        QCOMPARE(sectionTexts(view, QStringLiteral("Date:")), QStringList{QStringLiteral("Birthday:") + shown});
+    }
+
+    void nicknameInQuotes()
+    {
+        Contact c = named(QStringLiteral("Robert"));
+        c.addEntity(pim::ENTITY_NICKNAME, entity({{1, QStringLiteral("Bob")}}));
+        ContactDisplayer view;
+        view.showContact(c);
+        QCOMPARE(nameBlockOf(view), QStringLiteral("Robert\n\"Bob\""));
+    }
+
+    void markupInANameShowsAsTyped()
+    {
+        ContactDisplayer view;
+        view.showContact(named(QStringLiteral("<b>Ann</b>")));
+        for (QLabel *label : labelsOf(view)) {
+            if (label->styleSheet() == NameStyle)
+                QCOMPARE(label->textFormat(), Qt::PlainText);
+        }
+        QCOMPARE(nameBlockOf(view), QStringLiteral("<b>Ann</b>"));
+    }
+
+    void everyEntityTypeIsShown()
+    {
+        const Contact c = everyTypeContact(QStringLiteral("Zoë"));
+        ContactDisplayer view;
+        view.resize(400, 300);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.showContact(c);
+        QCOMPARE(titlesOf(view),
+                 (QStringList{QStringLiteral("Phone:"), QStringLiteral("E-Mail:"), QStringLiteral("Date:"),
+                              QStringLiteral("IM:"), QStringLiteral("Relationship:"), QStringLiteral("Address:"),
+                              QStringLiteral("Website:"), QStringLiteral("Notes:")}));
+        QCOMPARE(nameBlockOf(view), s("Zoë\n\"Зоя\"\nCTO - R&D\nÅlesund AS"));
+        QCOMPARE(sectionTexts(view, QStringLiteral("Phone:")), QStringList{s("Mobile:+49 30 1234")});
+        QCOMPARE(sectionTexts(view, QStringLiteral("E-Mail:")), QStringList{s("Privé:zoe@例え.jp")});
+        QCOMPARE(sectionTexts(view, QStringLiteral("IM:")), QStringList{s("c:zoe_im(Tox)")});
+        QCOMPARE(sectionTexts(view, QStringLiteral("Relationship:")).size(), 1);
+        QCOMPARE(sectionTexts(view, QStringLiteral("Website:")).size(), 1);
+        QCOMPARE(sectionTexts(view, QStringLiteral("Notes:")), QStringList{s("Line one\nLine two — ✓")});
+        // The content follows the view's width: nothing to scroll sideways.
+        QCOMPARE(view.widget()->width(), view.viewport()->width());
+    }
+
+    void clearDisplayEmptiesTheView()
+    {
+        ContactDisplayer view;
+        view.showContact(everyTypeContact(QStringLiteral("Zoë")));
+        view.clearDisplay();
+        QVERIFY(labelsOf(view).isEmpty());
+        QVERIFY(view.contact().fullName().isEmpty());
+    }
+
+    void photoClick_data()
+    {
+        QTest::addColumn<QString>("fullName");
+        QTest::addColumn<QString>("proposedName");
+        QTest::newRow("plain name") << QStringLiteral("Ann Lee") << QStringLiteral("Ann Lee.jpg");
+        QTest::newRow("slashes stay in home") << QStringLiteral("../../etc/x") << QStringLiteral(".._.._etc_x.jpg");
+        QTest::newRow("backslash") << QStringLiteral("A\\B") << QStringLiteral("A_B.jpg");
+    }
+
+    void photoClick()
+    {
+        QFETCH(QString, fullName);
+        QFETCH(QString, proposedName);
+        const QByteArray png = pictureBytes("PNG");
+        Contact c = named(fullName);
+        c.addEntity(pim::ENTITY_PHOTO, entity({{15, png}}));
+        ContactDisplayer view;
+        QStringList proposals;
+        const QString target = m_home.filePath(QStringLiteral("saved.jpg"));
+        QFile::remove(target);
+        view.setSaveFileNameAsker([&](const QString &proposed) {
+            proposals << proposed;
+            return target;
+        });
+        QStringList warnings;
+        view.setWarningShower([&warnings](const QString &text) { warnings << text; });
+        view.show();
+        view.showContact(c);
+        QLabel *photo = photoOf(view);
+        QVERIFY(photo);
+
+        QTest::mousePress(photo, Qt::RightButton);
+        QVERIFY(proposals.isEmpty());
+        QVERIFY(!QFile::exists(target));
+
+        QTest::mousePress(photo, Qt::LeftButton);
+        QCOMPARE(proposals, QStringList{QDir::home().filePath(proposedName)});
+        QCOMPARE(QFileInfo(proposals.value(0)).absolutePath(), QDir::homePath());
+        QFile saved(target);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(saved.readAll(), png); // the stored bytes unchanged, PNG stays PNG
+        QVERIFY(warnings.isEmpty());
+    }
+
+    void photoClickCancelledWritesNothing()
+    {
+        Contact c = named(QStringLiteral("Ann"));
+        c.addEntity(pim::ENTITY_PHOTO, entity({{15, pictureBytes("JPEG")}}));
+        ContactDisplayer view;
+        int asked = 0;
+        view.setSaveFileNameAsker([&asked](const QString &) {
+            ++asked;
+            return QString();
+        });
+        view.setWarningShower([](const QString &text) { QFAIL(qPrintable(text)); });
+        view.showContact(c);
+        QTest::mousePress(photoOf(view), Qt::LeftButton);
+        QCOMPARE(asked, 1);
+        QVERIFY(QDir(m_home.filePath(QStringLiteral("home"))).entryList(QDir::Files).isEmpty());
+    }
+
+    void photoSaveFailureIsReported()
+    {
+        Contact c = named(QStringLiteral("Ann"));
+        c.addEntity(pim::ENTITY_PHOTO, entity({{15, pictureBytes("JPEG")}}));
+        ContactDisplayer view;
+        const QString target = m_home.filePath(QStringLiteral("no/such/folder/p.jpg"));
+        view.setSaveFileNameAsker([&target](const QString &) { return target; });
+        QStringList warnings;
+        view.setWarningShower([&warnings](const QString &text) { warnings << text; });
+        view.showContact(c);
+        QTest::mousePress(photoOf(view), Qt::LeftButton);
+        QCOMPARE(warnings.size(), 1);
+        QVERIFY(!warnings.first().isEmpty());
+        QVERIFY(!QFile::exists(target));
+    }
+
+    void noPhotoMeansNoClickHandling()
+    {
+        ContactDisplayer view;
+        int asked = 0;
+        view.setSaveFileNameAsker([&asked](const QString &) {
+            ++asked;
+            return QString();
+        });
+        view.showContact(named(QStringLiteral("Ann")));
+        QTest::mousePress(photoOf(view), Qt::LeftButton);
+        QCOMPARE(asked, 0);
+    }
+};
+
+QTEST_MAIN(TestContactDisplayer)
+#include "tst_contactdisplayer.moc"
