@@ -1,10 +1,17 @@
+#include "ui/mainwindow/MainWindow.h"
+
 #include <QApplication>
-#include <QLabel>
+#include <QTranslator>
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    QLabel placeholder(QStringLiteral("Quillmarten Contact Porter"));
-    placeholder.show();
+    QTranslator translator;
+    // The window texts are keys; without the built-in catalogue the user would see them raw.
+    if (translator.load(QStringLiteral(":/en.qm")))
+        QApplication::installTranslator(&translator);
+
+    MainWindow window;
+    window.showMaximized();
     return app.exec();
 }

@@ -8,6 +8,7 @@ packages=(
     libsqlite3-dev
     libimobiledevice-dev libplist-dev libusbmuxd-dev
     xvfb xauth python3
+    fonts-dejavu-core fonts-wqy-microhei fonts-noto-color-emoji
 )
 
 missing=()

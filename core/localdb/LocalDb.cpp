@@ -5,6 +5,7 @@
 #include "core/model/ContactFormat.h"
 #include "core/model/EntityType.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <sqlite3.h>
@@ -165,9 +166,14 @@ void LocalDb::ensureOpen()
     m_db.openThrow(m_path, Sqlite3DB::OpenReadWrite);
     try {
         upgradeSchema();
-    } catch (...) {
+    } catch (const Sqlite3Exception &e) {
         m_db.close();
-        throw;
+        // The first statement is where a file that is not a database shows; say so plainly.
+        throw Sqlite3Exception(e.code(), QStringLiteral("Cannot open %1: %2")
+                                             .arg(QDir::toNativeSeparators(m_path),
+                                                  QString::fromUtf8(sqlite3_errstr(e.code())))
+                                             .toUtf8()
+                                             .toStdString());
     }
 }
 

@@ -1,0 +1,63 @@
+// contact-porter-screenshot OUT.png [--db FILE_NAME] [--row N] [--size WxH]: shows the main window
+// with a database and a contact selected and saves what the X server displays. Used by
+// scripts/screenshot.sh under Xvfb to look at the real window.
+#include "ui/mainwindow/MainWindow.h"
+#include "ui/mainwindow/MainWindowUi.h"
+#include "ui/tree/MyTreeView.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QScreen>
+#include <QTimer>
+#include <QTranslator>
+
+#include <cstdio>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.addPositionalArgument(QStringLiteral("out"), QStringLiteral("PNG file to write"));
+    parser.addOption({QStringLiteral("db"), QStringLiteral("Local database to select (file name)."), QStringLiteral("name")});
+    parser.addOption({QStringLiteral("row"), QStringLiteral("Contact row to select."), QStringLiteral("n"), QStringLiteral("0")});
+    parser.addOption({QStringLiteral("size"), QStringLiteral("Window size."), QStringLiteral("WxH"), QStringLiteral("1280x800")});
+    parser.addHelpOption();
+    parser.process(app);
+    if (parser.positionalArguments().size() != 1)
+        parser.showHelp(2);
+
+    QTranslator translator;
+    if (translator.load(QStringLiteral(":/en.qm")))
+        QApplication::installTranslator(&translator);
+
+    MainWindow window;
+    const QStringList size = parser.value(QStringLiteral("size")).split(QLatin1Char('x'));
+    window.move(0, 0);
+    window.resize(size.value(0).toInt(), size.value(1).toInt());
+    window.show();
+
+    ItemModelMainTree &tree = window.treeModel();
+    const QModelIndex root = tree.index(1, 0);
+    for (int r = 0; r < tree.rowCount(root); ++r) {
+        const QModelIndex index = tree.index(r, 0, root);
+        if (parser.value(QStringLiteral("db")).isEmpty() || index.data().toString() == parser.value(QStringLiteral("db"))) {
+            window.ui().treeMain->setCurrentIndex(index);
+            break;
+        }
+    }
+    const QModelIndex row = window.contactsModel().rowIndex(parser.value(QStringLiteral("row")).toInt());
+    window.ui().treeContacts->setCurrentIndex(row);
+    window.ui().treeContacts->scrollTo(row);
+
+    const QString out = parser.positionalArguments().first();
+    int status = 1;
+    QTimer::singleShot(1500, &app, [&] {
+        const QPixmap shot = window.screen()->grabWindow(0);
+        status = shot.save(out) ? 0 : 1;
+        std::fprintf(stderr, "%s %s (%dx%d)\n", status == 0 ? "wrote" : "could not write", qPrintable(out),
+                     shot.width(), shot.height());
+        app.quit();
+    });
+    app.exec();
+    return status;
+}

@@ -1,0 +1,543 @@
+#include "ui/mainwindow/MainWindow.h"
+
+#include "app/DataFolders.h"
+#include "app/DesktopOpen.h"
+#include "core/localdb/LocalDb.h"
+#include "core/localdb/LocalDbCombineRule.h"
+#include "ui/common/Branding.h"
+#include "ui/common/MessageBoxes.h"
+#include "ui/common/StyleSheet.h"
+#include "ui/contacts/ContactDisplayer.h"
+#include "ui/mainwindow/MainWindowUi.h"
+#include "ui/tree/MyTreeView.h"
+
+#include <QAction>
+#include <QCursor>
+#include <QDir>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QResizeEvent>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QToolButton>
+#include <QUrl>
+#include <QUrlQuery>
+
+namespace {
+
+using Node = ItemModelMainTree::_ItemNode;
+using DbNode = ItemModelMainTree::_DBItemNode;
+using GroupNode = ItemModelMainTree::_GroupItemNode;
+
+const QString kStyleSheet = applicationStyleSheetPath();
+
+QString webPage(const char *page)
+{
+    return Branding::webSite.toString() + QLatin1Char('/') + QLatin1String(page);
+}
+
+QIcon icon(const char *name)
+{
+    return QIcon(QStringLiteral(":/res/") + QLatin1String(name));
+}
+
+bool isDevice(const DbNode *node, int deviceType)
+{
+    return node && node->kind() == ItemModelMainTree::NODE_DEVICE && node->deviceType() == deviceType;
+}
+
+} // namespace
+
+MainWindow::MainWindow(QWidget *parent)
+    : QMainWindow(parent)
+    , m_ui(std::make_unique<MainWindowUi>())
+{
+    m_ui->setupUi(this);
+    setStyleSheet(loadStyleSheet(kStyleSheet));
+    m_ui->treeMain->setModel(&m_treeModel);
+    m_ui->treeContacts->setModel(&m_contactsModel);
+    m_ui->lbDisplayKeyword->hide();
+    setWindowTitle(tr("Quillmarten Contact Porter"));
+
+    connect(m_ui->treeMain, &MyTreeView::onSelectionChanged, this, &MainWindow::onMainTreeItemSelected);
+    connect(m_ui->treeMain, &QTreeView::clicked, this, &MainWindow::onMainTreeItemClicked);
+    connect(m_ui->treeMain, &MyTreeView::createContextMenu, this, &MainWindow::treeCreateContextMenu);
+    connect(m_ui->treeContacts, &MyTreeView::createContextMenu, this, &MainWindow::contactCreateContextMenu);
+    connect(m_ui->treeContacts, &MyTreeView::onSelectionChanged, this, &MainWindow::onContactsTreeItemSelected);
+    connect(m_ui->treeContacts, &QTreeView::doubleClicked, this, &MainWindow::onContactsTreeItemDoubleClicked);
+    connect(m_ui->btnSearch, &QToolButton::pressed, this, &MainWindow::onBtnSearchPressed);
+    connect(m_ui->txtKeyword, &QLineEdit::returnPressed, this, &MainWindow::onBtnSearchPressed);
+
+    buildStatusBar();
+    buildMenus();
+    loadLocalDatabases();
+    m_ui->treeMain->expandAll();
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::buildStatusBar()
+{
+    auto *link = new QLabel(statusBar());
+    link->setObjectName(QStringLiteral("lbStatusLink"));
+    link->setTextFormat(Qt::RichText);
+    link->setText(tr("Questions or ideas? Visit <a href=\"%1\">%2</a>")
+                      .arg(Branding::webSite.toString(), QUrl(Branding::webSite.toString()).host()));
+    connect(link, &QLabel::linkActivated, this, [](const QString &target) { openWithShell(target); });
+    statusBar()->addPermanentWidget(link);
+}
+
+void MainWindow::buildMenus()
+{
+    const auto action = [this](const QString &text, const char *iconName, void (MainWindow::*slot)()) {
+        auto *a = new QAction(text, this);
+        if (iconName)
+            a->setIcon(icon(iconName));
+        if (slot)
+            connect(a, &QAction::triggered, this, slot);
+        return a;
+    };
+
+    m_actions.backup = action(tr("IDS_MI_BACKUP_CONTACTS"), "backup.png", &MainWindow::miFileBackup);
+    m_actions.i2a = action(tr("IDS_MI_TRANSFER_TO_ANDROID_FROM_IOS"), "i2a.png", &MainWindow::miFileI2A);
+    m_actions.a2a = action(tr("IDS_MI_TRANSFER_TO_OTHER_ANDROID_FROM_ANDROID"), "a2a.png", &MainWindow::miFileA2A);
+    m_actions.db2a = action(tr("IDS_MI_TRANSFER_TO_ANDROID_FROM_LOCALDB"), "db2a.png", &MainWindow::miFileDB2A);
+    m_actions.exportContacts = action(tr("IDS_MI_EXPORT_CONTACTS"), "export.png", &MainWindow::miFileExport);
+    m_actions.print = action(tr("IDS_MI_PRINT_CONTACTS"), "print.png", &MainWindow::miFilePrint);
+    m_actions.newContact = action(tr("IDS_MI_NEW_CONTACT"), "new_ct.png", &MainWindow::miNewContact);
+    m_actions.newContact->setShortcut(QKeySequence(QStringLiteral("Ctrl+N")));
+    m_actions.import = action(tr("IDS_MI_IMPORT_FROM_FILE"), "import.png", &MainWindow::miImport);
+    m_actions.iTunes = action(tr("IDS_MI_FROM_ITUNES"), "from_itunes.png", &MainWindow::miFromiTunes);
+    m_actions.del = action(tr("IDS_MI_DEL_CONTACTS"), "del.png", &MainWindow::miFileDelete);
+    for (QAction *a : {m_actions.backup, m_actions.i2a, m_actions.a2a, m_actions.db2a, m_actions.exportContacts,
+                       m_actions.print, m_actions.newContact, m_actions.del})
+        a->setEnabled(false);
+
+    QMenu *file = menuBar()->addMenu(tr("File"));
+    file->setStyleSheet(loadStyleSheet(kStyleSheet));
+    file->addAction(m_actions.backup);
+    QMenu *p2p = file->addMenu(tr("IDS_MI_PHONE_TO_PHONE"));
+    p2p->addAction(m_actions.i2a);
+    p2p->addAction(m_actions.a2a);
+    file->addAction(m_actions.db2a);
+    file->addSeparator();
+    file->addAction(m_actions.exportContacts);
+    file->addAction(m_actions.print);
+    file->addAction(m_actions.newContact);
+    QMenu *import = file->addMenu(tr("IDS_MI_IMPORT"));
+    import->addAction(m_actions.import);
+    import->addAction(m_actions.iTunes);
+    file->addAction(m_actions.del);
+    file->addSeparator();
+    file->addAction(action(tr("IDS_MI_OPEN_LOCALDB_FOLDER"), "open_db_folder.png", &MainWindow::miOpenFolder));
+    QAction *exit = action(tr("Exit"), "exit.png", nullptr);
+    connect(exit, &QAction::triggered, this, &QWidget::close);
+    file->addAction(exit);
+
+    QMenu *tools = menuBar()->addMenu(tr("Tools"));
+    tools->addAction(action(tr("IDS_MI_CHECK_FOR_UPDATE"), nullptr, &MainWindow::miToolsCheckForUpdate));
+    tools->addAction(action(tr("IDS_MI_CONNECT_ANDROID_VIA_WIFI"), nullptr, &MainWindow::miToolsConnectViaWiFi));
+
+    QMenu *help = menuBar()->addMenu(tr("Help"));
+    help->addAction(action(tr("IDS_MI_HELP"), "help.png", &MainWindow::miHelpHelp));
+    help->addAction(action(tr("IDS_MI_FEEDBACK"), nullptr, &MainWindow::miHelpFeedback));
+    help->addAction(action(tr("IDS_MI_ABOUT"), nullptr, &MainWindow::miHelpAbout));
+
+    QToolBar *bar = m_ui->toolBar;
+    for (QAction *a : {m_actions.backup, m_actions.i2a, m_actions.a2a, m_actions.db2a})
+        bar->addAction(a);
+    bar->addSeparator();
+    for (QAction *a : {m_actions.exportContacts, m_actions.print, m_actions.newContact, m_actions.import,
+                       m_actions.iTunes, m_actions.del})
+        bar->addAction(a);
+}
+
+void MainWindow::loadLocalDatabases()
+{
+    const QFileInfoList files = localDbFolder().entryInfoList({QStringLiteral("*.db")}, QDir::Files,
+                                                              QDir::Time | QDir::Reversed);
+    for (const QFileInfo &file : files) {
+        auto db = std::make_shared<LocalDb>(file.absoluteFilePath(), std::make_shared<LocalDbCombineRule>());
+        m_treeModel.addLocalDbNode(db, file.fileName());
+    }
+}
+
+TreeSelection MainWindow::currentTreeSelection() const
+{
+    TreeSelection sel;
+    const QModelIndex current = m_ui->treeMain->currentIndex();
+    if (!current.isValid())
+        return sel;
+    sel.item = ItemModelMainTree::nodeOf(current);
+    if (!sel.item)
+        return sel;
+    switch (sel.item->kind()) {
+    case ItemModelMainTree::NODE_DEVICE:
+    case ItemModelMainTree::NODE_LOCALDB:
+        sel.dbNode = static_cast<DbNode *>(sel.item);
+        break;
+    case ItemModelMainTree::NODE_GROUP:
+        sel.groupNode = static_cast<GroupNode *>(sel.item);
+        sel.dbNode = static_cast<DbNode *>(sel.item->parent());
+        break;
+    default:
+        break;
+    }
+    return sel;
+}
+
+QList<Contact> MainWindow::selectedContacts() const
+{
+    QList<Contact> contacts;
+    const TreeSelection sel = currentTreeSelection();
+    if (!sel.dbNode || !sel.dbNode->db())
+        return contacts;
+    for (const QModelIndex &index : m_ui->treeContacts->selectionModel()->selectedRows(0)) {
+        if (const ContactSummary *row = m_contactsModel.summaryAt(index)) {
+            Contact c = sel.dbNode->db()->loadContact(row->id());
+            if (c.id() != 0)
+                contacts.append(c);
+        }
+    }
+    return contacts;
+}
+
+void MainWindow::showContactSummaries(const QList<ContactSummary> &rows)
+{
+    m_contactsModel.setSummaries(rows);
+    m_ui->lbTotal->setText(tr("Total:%1").arg(rows.size()));
+    m_ui->treeContacts->setCurrentIndex(m_contactsModel.rowIndex(0));
+}
+
+void MainWindow::showContacts(const QList<Contact> &contacts)
+{
+    m_contactsModel.setContacts(contacts);
+    m_ui->lbTotal->setText(tr("Total:%1").arg(contacts.size()));
+    m_ui->treeContacts->setCurrentIndex(m_contactsModel.rowIndex(0));
+}
+
+void MainWindow::revealNode(DbNode *dbNode)
+{
+    m_treeModel.refreshGroups(dbNode);
+    const QModelIndex index = m_treeModel.indexOf(dbNode);
+    m_ui->treeMain->expand(index);
+    m_ui->treeMain->setCurrentIndex(index);
+}
+
+void MainWindow::enableActions(const TreeSelection &sel)
+{
+    const DbNode *db = sel.dbNode;
+    const int androids = m_treeModel.deviceCount(ItemModelMainTree::DEVICE_ANDROID);
+    const bool android = isDevice(db, ItemModelMainTree::DEVICE_ANDROID);
+    const bool local = db && db->kind() == ItemModelMainTree::NODE_LOCALDB;
+    m_actions.backup->setEnabled(db && db->kind() == ItemModelMainTree::NODE_DEVICE);
+    m_actions.i2a->setEnabled(isDevice(db, ItemModelMainTree::DEVICE_IOS) && androids >= 1);
+    m_actions.a2a->setEnabled(android && androids >= 2);
+    m_actions.db2a->setEnabled(local && androids >= 1);
+    m_actions.exportContacts->setEnabled(db != nullptr);
+    m_actions.print->setEnabled(db != nullptr);
+    m_actions.newContact->setEnabled(android || local);
+    m_actions.del->setEnabled(android || local);
+    m_actions.import->setEnabled(true);
+    m_actions.iTunes->setEnabled(true);
+}
+
+void MainWindow::bindPhotoSource(DbNode *dbNode)
+{
+    std::weak_ptr<LocalDb> weak = dbNode ? dbNode->db() : std::shared_ptr<LocalDb>();
+    m_contactsModel.setPhotoSource([weak](qint64 contactId) {
+        const std::shared_ptr<LocalDb> db = weak.lock();
+        if (!db)
+            return QByteArray();
+        try {
+            return db->loadPhotoBytes(contactId);
+        } catch (const std::exception &) {
+            return QByteArray(); // a missing picture shows the empty-contact one
+        }
+    });
+}
+
+void MainWindow::onMainTreeItemSelected(const QItemSelection &, const QItemSelection &)
+{
+    const TreeSelection sel = currentTreeSelection();
+    if (!sel.dbNode) {
+        enableActions(sel);
+        m_contactsModel.clearContacts();
+        m_ui->lbTotal->setText(tr("Total:0"));
+        m_ui->wdContactInfo->clearDisplay();
+        return;
+    }
+    enableActions(sel);
+    m_ui->txtKeyword->clear();
+    m_ui->lbDisplayKeyword->hide();
+    try {
+        if (sel.dbNode->childCount() == 0)
+            m_treeModel.refreshGroups(sel.dbNode);
+        m_ui->treeMain->expand(m_treeModel.indexOf(sel.dbNode));
+        bindPhotoSource(sel.dbNode);
+        showContactSummaries(sel.dbNode->db()->listContactSummaries(sel.groupId(), QString()));
+        m_ui->treeContacts->clearSelection();
+        m_ui->wdContactInfo->clearDisplay();
+    } catch (const std::exception &e) {
+        showError(QString::fromUtf8(e.what()));
+        // Drop the current node first: while it is current, clearing the selection would load
+        // it again and fail again.
+        m_ui->treeMain->selectionModel()->clearCurrentIndex();
+        m_ui->treeMain->selectionModel()->clearSelection();
+    }
+}
+
+void MainWindow::onMainTreeItemClicked(const QModelIndex &)
+{
+}
+
+void MainWindow::showSelectedContact(const QModelIndex &index)
+{
+    const ContactSummary *row = m_contactsModel.summaryAt(index);
+    const TreeSelection sel = currentTreeSelection();
+    if (!row || !sel.dbNode || !sel.dbNode->db()) {
+        m_ui->wdContactInfo->clearDisplay();
+        return;
+    }
+    try {
+        const Contact contact = sel.dbNode->db()->loadContact(row->id());
+        if (contact.id() == 0)
+            m_ui->wdContactInfo->clearDisplay();
+        else
+            m_ui->wdContactInfo->showContact(contact);
+    } catch (const std::exception &e) {
+        m_ui->wdContactInfo->clearDisplay();
+        showError(QString::fromUtf8(e.what()));
+    }
+}
+
+void MainWindow::onContactsTreeItemSelected(const QItemSelection &selections, const QItemSelection &)
+{
+    if (selections.indexes().isEmpty()) {
+        m_ui->wdContactInfo->clearDisplay();
+        return;
+    }
+    showSelectedContact(selections.indexes().first().siblingAtColumn(0));
+}
+
+void MainWindow::onContactsTreeItemDoubleClicked(const QModelIndex &index)
+{
+    const TreeSelection sel = currentTreeSelection();
+    const bool editable = isDevice(sel.dbNode, ItemModelMainTree::DEVICE_ANDROID)
+                          || (sel.dbNode && sel.dbNode->kind() == ItemModelMainTree::NODE_LOCALDB);
+    if (!editable || index.row() < 0 || index.row() >= m_contactsModel.rowCount())
+        return;
+    commandNotReady(); // the contact editor
+}
+
+void MainWindow::onBtnSearchPressed()
+{
+    const TreeSelection sel = currentTreeSelection();
+    if (!sel.dbNode)
+        return;
+    const QString keyword = m_ui->txtKeyword->text().trimmed();
+    try {
+        showContactSummaries(sel.dbNode->db()->listContactSummaries(sel.groupId(), keyword));
+        if (keyword.isEmpty()) {
+            m_ui->lbDisplayKeyword->hide();
+        } else {
+            m_ui->lbDisplayKeyword->setText(tr("IDS_SEARCH_KEYWORKD_%1").arg(keyword));
+            m_ui->lbDisplayKeyword->show();
+        }
+    } catch (const std::exception &e) {
+        showError(QString::fromUtf8(e.what()));
+    }
+}
+
+QMenu *MainWindow::newContextMenu()
+{
+    delete m_lastContextMenu;
+    m_lastContextMenu = new QMenu(this);
+    m_lastContextMenu->setStyleSheet(loadStyleSheet(kStyleSheet));
+    return m_lastContextMenu;
+}
+
+void MainWindow::popUp(QMenu *menu)
+{
+    if (m_showContextMenus)
+        menu->exec(QCursor::pos());
+}
+
+void MainWindow::treeCreateContextMenu()
+{
+    const TreeSelection sel = currentTreeSelection();
+    const int androids = m_treeModel.deviceCount(ItemModelMainTree::DEVICE_ANDROID);
+    const auto add = [](QMenu *menu, const QString &text, const char *iconName, QObject *target,
+                        void (MainWindow::*slot)(), bool enabled = true) {
+        QAction *a = menu->addAction(icon(iconName), text);
+        a->setEnabled(enabled);
+        QObject::connect(a, &QAction::triggered, static_cast<MainWindow *>(target), slot);
+        return a;
+    };
+
+    if (sel.item && sel.item->kind() == ItemModelMainTree::NODE_ROOT_LOCALDB) {
+        QMenu *menu = newContextMenu();
+        add(menu, tr("IDS_MI_OPEN_LOCALDB_FOLDER"), "open_db_folder.png", this, &MainWindow::miOpenFolder);
+        add(menu, tr("IDS_MI_FROM_ITUNES"), "from_itunes.png", this, &MainWindow::miFromiTunes);
+        add(menu, tr("IDS_MI_IMPORT_FROM_FILE"), "import.png", this, &MainWindow::miImport);
+        popUp(menu);
+        return;
+    }
+    if (!sel.dbNode)
+        return;
+
+    QMenu *menu = newContextMenu();
+    if (sel.dbNode->kind() == ItemModelMainTree::NODE_DEVICE) {
+        const bool ios = sel.dbNode->deviceType() == ItemModelMainTree::DEVICE_IOS;
+        const bool android = sel.dbNode->deviceType() == ItemModelMainTree::DEVICE_ANDROID;
+        add(menu, tr("IDS_MI_BACKUP_CONTACTS"), "backup.png", this, &MainWindow::miTreeBackup);
+        if (ios)
+            add(menu, tr("IDS_MI_TRANSFER_TO_ANDROID_FROM_IOS"), "i2a.png", this, &MainWindow::miTreeI2A,
+                androids >= 1);
+        if (android)
+            add(menu, tr("IDS_MI_TRANSFER_TO_OTHER_ANDROID_FROM_ANDROID"), "a2a.png", this, &MainWindow::miTreeA2A,
+                androids >= 2);
+        menu->addSeparator();
+        add(menu, tr("IDS_MI_EXPORT_CONTACTS"), "export.png", this, &MainWindow::miTreeExport);
+        add(menu, tr("IDS_MI_PRINT_CONTACTS"), "print.png", this, &MainWindow::miTreePrint);
+        if (android) {
+            add(menu, tr("IDS_MI_NEW_CONTACT"), "new_ct.png", this, &MainWindow::miNewContact);
+            add(menu, tr("IDS_MI_DEL_CONTACTS"), "del.png", this, &MainWindow::miTreeDel);
+        }
+        menu->addSeparator();
+        if (sel.item == sel.dbNode)
+            add(menu, tr("IDS_MI_UNMOUNT_DEVICE"), "unmount.png", this, &MainWindow::miTreeUnmount);
+    } else {
+        add(menu, tr("IDS_MI_TRANSFER_TO_ANDROID_FROM_LOCALDB"), "db2a.png", this, &MainWindow::miTreeDB2A,
+            androids >= 1);
+        menu->addSeparator();
+        add(menu, tr("IDS_MI_EXPORT_CONTACTS"), "export.png", this, &MainWindow::miTreeExport);
+        add(menu, tr("IDS_MI_PRINT_CONTACTS"), "print.png", this, &MainWindow::miTreePrint);
+        add(menu, tr("IDS_MI_NEW_CONTACT"), "new_ct.png", this, &MainWindow::miNewContact);
+        add(menu, sel.groupNode ? tr("IDS_MI_DEL_CONTACTS") : tr("IDS_MI_REMOVE_LOCAL_DB"), "del.png", this,
+            &MainWindow::miTreeDel);
+    }
+    popUp(menu);
+}
+
+void MainWindow::contactCreateContextMenu()
+{
+    const TreeSelection sel = currentTreeSelection();
+    const QModelIndexList rows = m_ui->treeContacts->selectionModel()->selectedRows(0);
+    if (rows.isEmpty() || !sel.dbNode)
+        return;
+    const int androids = m_treeModel.deviceCount(ItemModelMainTree::DEVICE_ANDROID);
+    const bool device = sel.dbNode->kind() == ItemModelMainTree::NODE_DEVICE;
+    const bool local = sel.dbNode->kind() == ItemModelMainTree::NODE_LOCALDB;
+    const bool ios = device && sel.dbNode->deviceType() == ItemModelMainTree::DEVICE_IOS;
+    const bool android = device && sel.dbNode->deviceType() == ItemModelMainTree::DEVICE_ANDROID;
+    if (!device && !local)
+        return;
+
+    QMenu *menu = newContextMenu();
+    const auto add = [this, menu](const QString &text, const char *iconName, void (MainWindow::*slot)(),
+                                  bool enabled = true) {
+        QAction *a = menu->addAction(icon(iconName), text);
+        a->setEnabled(enabled);
+        connect(a, &QAction::triggered, this, slot);
+    };
+    if (device) {
+        add(tr("IDS_MI_BACKUP_SELECTIONS"), "backup.png", &MainWindow::miContactBackup);
+        if (ios)
+            add(tr("IDS_MI_TRANSFER_SELECTIONS_TO_ANDROID_FROM_IOS"), "i2a.png", &MainWindow::miContactI2A,
+                androids >= 1);
+        if (android)
+            add(tr("IDS_MI_TRANSFER_SELECTIONS_TO_OTHER_ANDROID_FROM_ANDROID"), "a2a.png",
+                &MainWindow::miContactA2A, androids >= 2);
+    } else {
+        add(tr("IDS_MI_TRANSFER_SELECTIONS_TO_ANDROID_FROM_DB"), "db2a.png", &MainWindow::miContactDB2A,
+            androids >= 1);
+    }
+    menu->addSeparator();
+    add(tr("IDS_MI_EXPORT_SELECTIONS"), "export.png", &MainWindow::miContactExport);
+    add(tr("IDS_MI_PRINT_SELECTIONS"), "print.png", &MainWindow::miContactPrint);
+    if (android || local) {
+        add(tr("IDS_MI_EDIT_CONTACT"), "edit.png", &MainWindow::miContactEdit, rows.size() == 1);
+        add(tr("IDS_MI_SET_GROUP"), "group.png", &MainWindow::miContactSetGroup);
+        add(tr("IDS_MI_DEL_SELECTIONS"), "del.png", &MainWindow::miContactDel);
+    }
+    popUp(menu);
+}
+
+void MainWindow::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    const double half = (event->size().width() - 220) * 0.5;
+    m_ui->splitter->setSizes({220, int(half), int(half)});
+    const int listWidth = int(half - 23);
+    QHeaderView *header = m_ui->treeContacts->header();
+    header->resizeSection(0, int(listWidth * 0.4));
+    for (int section = 1; section <= 3; ++section)
+        header->resizeSection(section, int(listWidth * 0.2));
+}
+
+void MainWindow::commandNotReady()
+{
+    showInformation(tr("This command is not available in this version yet."));
+}
+
+void MainWindow::miOpenFolder()
+{
+    openFolderInExplorer(localDbFolder().absolutePath());
+}
+
+void MainWindow::miToolsCheckForUpdate()
+{
+    QUrl url(webPage("sms_check_update.php"));
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("pid"), QString::fromUtf16(kProductId));
+    query.addQueryItem(QStringLiteral("ver"), QStringLiteral("1"));
+    url.setQuery(query);
+    openWithShell(url.toString());
+}
+
+void MainWindow::miHelpHelp()
+{
+    openWithShell(webPage("help.html"));
+}
+
+void MainWindow::miHelpFeedback()
+{
+    openWithShell(webPage("support.html"));
+}
+
+// Commands that come with the backup, transfer, editing, file and device features.
+void MainWindow::miNewContact() { commandNotReady(); }
+void MainWindow::miContactEdit() { commandNotReady(); }
+void MainWindow::miContactBackup() { commandNotReady(); }
+void MainWindow::miContactDel() { commandNotReady(); }
+void MainWindow::miContactSetGroup() { commandNotReady(); }
+void MainWindow::miContactExport() { commandNotReady(); }
+void MainWindow::miContactPrint() { commandNotReady(); }
+void MainWindow::miTreeBackup() { commandNotReady(); }
+void MainWindow::miTreeUnmount() { commandNotReady(); }
+void MainWindow::miTreeDel() { commandNotReady(); }
+void MainWindow::miTreeExport() { commandNotReady(); }
+void MainWindow::miTreePrint() { commandNotReady(); }
+void MainWindow::miFileBackup() { commandNotReady(); }
+void MainWindow::miFileExport() { commandNotReady(); }
+void MainWindow::miFilePrint() { commandNotReady(); }
+void MainWindow::miFileDelete() { commandNotReady(); }
+void MainWindow::miFromiTunes() { commandNotReady(); }
+void MainWindow::miImport() { commandNotReady(); }
+void MainWindow::miContactI2A() { commandNotReady(); }
+void MainWindow::miTreeI2A() { commandNotReady(); }
+void MainWindow::miFileI2A() { commandNotReady(); }
+void MainWindow::miContactA2A() { commandNotReady(); }
+void MainWindow::miTreeA2A() { commandNotReady(); }
+void MainWindow::miFileA2A() { commandNotReady(); }
+void MainWindow::miContactDB2A() { commandNotReady(); }
+void MainWindow::miTreeDB2A() { commandNotReady(); }
+void MainWindow::miFileDB2A() { commandNotReady(); }
+void MainWindow::miToolsConnectViaWiFi() { commandNotReady(); }
+void MainWindow::miHelpAbout() { commandNotReady(); }

@@ -1,0 +1,122 @@
+#pragma once
+
+#include "ui/contacts/ItemModelContacts.h"
+#include "ui/mainwindow/TreeSelection.h"
+#include "ui/tree/ItemModelMainTree.h"
+
+#include <QItemSelection>
+#include <QMainWindow>
+
+#include <memory>
+
+class QAction;
+class QMenu;
+struct MainWindowUi;
+
+// The application's one window: device and database tree, contact list with search, contact view.
+class MainWindow final : public QMainWindow
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(MainWindow)
+
+public:
+    explicit MainWindow(QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    [[nodiscard]] TreeSelection currentTreeSelection() const;
+    // The full contacts of the selected rows, in selection order, loaded from the node's database.
+    [[nodiscard]] QList<Contact> selectedContacts() const;
+    void showContacts(const QList<Contact> &contacts);
+    void showContactSummaries(const QList<ContactSummary> &rows);
+    void revealNode(ItemModelMainTree::_DBItemNode *dbNode);
+
+    [[nodiscard]] ItemModelMainTree &treeModel() { return m_treeModel; }
+    [[nodiscard]] ItemModelContacts &contactsModel() { return m_contactsModel; }
+    [[nodiscard]] MainWindowUi &ui() { return *m_ui; }
+
+    // The actions whose enabled state follows the tree selection.
+    struct KeptActions
+    {
+        QAction *backup = nullptr;
+        QAction *i2a = nullptr;
+        QAction *a2a = nullptr;
+        QAction *db2a = nullptr;
+        QAction *exportContacts = nullptr;
+        QAction *print = nullptr;
+        QAction *newContact = nullptr;
+        QAction *import = nullptr;
+        QAction *iTunes = nullptr;
+        QAction *del = nullptr;
+    };
+    [[nodiscard]] const KeptActions &keptActions() const { return m_actions; }
+
+    // The menus the context-menu slots built last; kept for inspection until the next one.
+    [[nodiscard]] QMenu *lastContextMenu() const { return m_lastContextMenu; }
+    // When false, context menus are built but not shown (tests inspect them instead).
+    void setContextMenusShown(bool shown) { m_showContextMenus = shown; }
+
+public slots:
+    void onMainTreeItemSelected(const QItemSelection &selected, const QItemSelection &deselected);
+    void onMainTreeItemClicked(const QModelIndex &index);
+    void onContactsTreeItemSelected(const QItemSelection &selections, const QItemSelection &deselected);
+    void onContactsTreeItemDoubleClicked(const QModelIndex &index);
+    void onBtnSearchPressed();
+    void treeCreateContextMenu();
+    void contactCreateContextMenu();
+
+    void miNewContact();
+    void miContactEdit();
+    void miContactBackup();
+    void miContactDel();
+    void miContactSetGroup();
+    void miContactExport();
+    void miContactPrint();
+    void miTreeBackup();
+    void miTreeUnmount();
+    void miTreeDel();
+    void miTreeExport();
+    void miTreePrint();
+    void miFileBackup();
+    void miFileExport();
+    void miFilePrint();
+    void miFileDelete();
+    void miFromiTunes();
+    void miImport();
+    void miContactI2A();
+    void miTreeI2A();
+    void miFileI2A();
+    void miContactA2A();
+    void miTreeA2A();
+    void miFileA2A();
+    void miContactDB2A();
+    void miTreeDB2A();
+    void miFileDB2A();
+    void miOpenFolder();
+    void miToolsConnectViaWiFi();
+    void miToolsCheckForUpdate();
+    void miHelpHelp();
+    void miHelpFeedback();
+    void miHelpAbout();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void buildMenus();
+    void buildStatusBar();
+    void loadLocalDatabases();
+    void enableActions(const TreeSelection &sel);
+    void showSelectedContact(const QModelIndex &index);
+    void bindPhotoSource(ItemModelMainTree::_DBItemNode *dbNode);
+    QMenu *newContextMenu();
+    void popUp(QMenu *menu);
+    // Commands whose work arrives in a later version answer with a short note, never silence.
+    void commandNotReady();
+
+    std::unique_ptr<MainWindowUi> m_ui;
+    ItemModelMainTree m_treeModel;
+    ItemModelContacts m_contactsModel;
+    KeptActions m_actions;
+    QMenu *m_lastContextMenu = nullptr;
+    bool m_showContextMenus = true;
+};

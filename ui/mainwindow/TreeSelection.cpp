@@ -1,0 +1,6 @@
+#include "ui/mainwindow/TreeSelection.h"
+
+qint64 TreeSelection::groupId() const
+{
+    return groupNode ? groupNode->group().id() : 0;
+}
