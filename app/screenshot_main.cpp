@@ -1,6 +1,8 @@
 // contact-porter-screenshot OUT.png [--db FILE_NAME] [--row N] [--size WxH]: shows the main window
 // with a database and a contact selected and saves what the X server displays. Used by
 // scripts/screenshot.sh under Xvfb to look at the real window.
+#include "ui/common/MessageBoxes.h"
+#include "ui/common/ProgressForm.h"
 #include "ui/mainwindow/MainWindow.h"
 #include "ui/mainwindow/MainWindowUi.h"
 #include "ui/tree/MyTreeView.h"
@@ -21,6 +23,8 @@ int main(int argc, char *argv[])
     parser.addOption({QStringLiteral("db"), QStringLiteral("Local database to select (file name)."), QStringLiteral("name")});
     parser.addOption({QStringLiteral("row"), QStringLiteral("Contact row to select."), QStringLiteral("n"), QStringLiteral("0")});
     parser.addOption({QStringLiteral("size"), QStringLiteral("Window size."), QStringLiteral("WxH"), QStringLiteral("1280x800")});
+    parser.addOption({QStringLiteral("over"),
+                      QStringLiteral("Also show a window over the main one: progress or error."), QStringLiteral("what")});
     parser.addHelpOption();
     parser.process(app);
     if (parser.positionalArguments().size() != 1)
@@ -51,6 +55,19 @@ int main(int argc, char *argv[])
 
     const QString out = parser.positionalArguments().first();
     int status = 1;
+    // A dialog over the window, as the user sees it while a command runs or after it failed.
+    const QString over = parser.value(QStringLiteral("over"));
+    std::unique_ptr<ProgressForm> progress;
+    if (over == QLatin1String("progress")) {
+        progress = std::make_unique<ProgressForm>(QString(), &window);
+        progress->updateProgress(QStringLiteral("Reading contacts from the phone..."), 42,
+                                 QStringLiteral("Contacts:420/1000"));
+        progress->show();
+    } else if (over == QLatin1String("error")) {
+        QTimer::singleShot(200, &app, [] {
+            showError(QStringLiteral("Cannot open /home/ann/book.db: file is not a database"));
+        });
+    }
     QTimer::singleShot(1500, &app, [&] {
         const QPixmap shot = window.screen()->grabWindow(0);
         status = shot.save(out) ? 0 : 1;

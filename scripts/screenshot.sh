@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Takes a real screenshot of the main window under Xvfb, with a generated address book selected
-# and one contact shown. Usage: scripts/screenshot.sh [OUT.png] [CONTACTS]
+# and one contact shown. Usage: scripts/screenshot.sh [OUT.png] [CONTACTS] [progress|error]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out=$(realpath -m "${1:-screenshot.png}")
 count=${2:-500}
+over=${3:-}
 scripts/install-deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DQCP_BUILD_TESTS=OFF >/dev/null
 cmake --build build --target contact-porter-screenshot generate-addressbook >/dev/null
@@ -18,4 +19,4 @@ build/bench/generate-addressbook "$count" "$data/Family.db" >/dev/null
 build/bench/generate-addressbook 120 "$data/Work.db" --seed 7 >/dev/null
 
 xvfb-run -a -s "-screen 0 1280x800x24" \
-    build/app/contact-porter-screenshot "$out" --db Family.db --row 3 --size 1280x800
+    build/app/contact-porter-screenshot "$out" --db Family.db --row 3 --size 1280x800 ${over:+--over "$over"}
