@@ -356,6 +356,18 @@ Error info:&quot;%1&quot;</translation>
         <source>IDS_RECEIVING_CONTACTS_FROM_IOS</source>
         <translation>Loading contacts from device...</translation>
     </message>
+    <message>
+        <source>Create db file failed:</source>
+        <translation>Create db file failed:</translation>
+    </message>
+    <message>
+        <source>Protocol error:</source>
+        <translation>Protocol error:</translation>
+    </message>
+    <message>
+        <source>The iPhone sent no contacts. This usually means they are kept in iCloud: turn off Contacts in the iPhone&apos;s iCloud settings, then connect it again.</source>
+        <translation>The iPhone sent no contacts. This usually means they are kept in iCloud: turn off Contacts in the iPhone&apos;s iCloud settings, then connect it again.</translation>
+    </message>
 </context>
 <context>
     <name>ImportContactsFromiTunesThread</name>

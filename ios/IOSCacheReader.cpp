@@ -1,0 +1,70 @@
+#include "ios/IOSCacheReader.h"
+
+#include "core/localdb/LocalDb.h"
+#include "ios/IOSSyncContactHandler.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+
+#include <memory>
+#include <stdexcept>
+
+namespace {
+
+[[noreturn]] void raiseWithPrefix(const char *prefix, const std::exception &e)
+{
+    throw std::runtime_error(
+        (QCoreApplication::translate("IOSSyncToPCThread", prefix) + QString::fromUtf8(e.what())).toStdString());
+}
+
+} // namespace
+
+IOSCacheReader::IOSCacheReader(const QString &udid, LocalDb *db)
+    : m_udid(udid)
+    , m_db(db)
+{
+}
+
+void IOSCacheReader::run()
+{
+    std::unique_ptr<IOSSyncContactHandler> handler;
+    try {
+        m_db->create();
+        handler = std::make_unique<IOSSyncContactHandler>(m_db);
+    } catch (const std::exception &e) {
+        raiseWithPrefix(QT_TRANSLATE_NOOP("IOSSyncToPCThread", "Create db file failed:"), e);
+    }
+
+    // Declared after the handler so that the device connection is freed first.
+    MobileSyncSession session(m_udid, SyncAnchors::contactsNow());
+    session.setReplyTimeoutMs(m_replyTimeoutMs);
+    try {
+        session.connect();
+        m_deviceName = session.deviceName();
+        m_deviceLinkVersion = session.deviceLinkVersion();
+    } catch (const std::exception &e) {
+        raiseWithPrefix(QT_TRANSLATE_NOOP("IOSSyncToPCThread", "Protocol error:"), e);
+    }
+
+    bool inTransaction = false;
+    try {
+        m_db->beginTransaction();
+        inTransaction = true;
+        session.getAllRecords(*handler);
+        if (handler->pendingItemCount() > 0)
+            qDebug("IOS Sync, %lld items named no person of this pull",
+                   static_cast<long long>(handler->pendingItemCount()));
+        m_db->endTransaction(true);
+        inTransaction = false;
+        m_contactCount = handler->contactCount();
+    } catch (const std::exception &) {
+        if (inTransaction) {
+            try {
+                m_db->endTransaction(false);
+            } catch (const std::exception &rollback) {
+                qDebug("IOS Sync, rollback failed: %s", rollback.what());
+            }
+        }
+        throw;
+    }
+}

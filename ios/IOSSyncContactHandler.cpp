@@ -1,0 +1,216 @@
+#include "ios/IOSSyncContactHandler.h"
+
+#include "core/localdb/LocalDb.h"
+#include "core/model/Contact.h"
+#include "core/model/ContactFormat.h"
+#include "core/model/EntityType.h"
+
+#include <QDebug>
+
+namespace {
+
+using Record = QMap<QString, PlistValue>;
+using WordCodes = QHash<QString, int>;
+
+const QString kKindKey = QStringLiteral("com.apple.syncservices.RecordEntityName");
+const QString kPersonKind = QStringLiteral("com.apple.contacts.Contact");
+
+struct ItemKind
+{
+    int type;
+    QString valueKey;
+    WordCodes labels;
+};
+
+const QHash<QString, ItemKind> &itemKinds()
+{
+    static const QHash<QString, ItemKind> kinds{
+        {QStringLiteral("com.apple.contacts.Phone Number"),
+         {pim::ENTITY_PHONE, QStringLiteral("value"),
+          {{QStringLiteral("other"), 0}, {QStringLiteral("mobile"), 2}, {QStringLiteral("home fax"), 5},
+           {QStringLiteral("work"), 3}, {QStringLiteral("work fax"), 4}, {QStringLiteral("pager"), 6},
+           {QStringLiteral("home"), 1}, {QStringLiteral("main"), 12}}}},
+        {QStringLiteral("com.apple.contacts.Email Address"),
+         {pim::ENTITY_EMAIL, QStringLiteral("value"),
+          {{QStringLiteral("other"), 0}, {QStringLiteral("work"), 2}, {QStringLiteral("home"), 1}}}},
+        {QStringLiteral("com.apple.contacts.Street Address"),
+         {pim::ENTITY_POSTAL, QString(),
+          {{QStringLiteral("work"), 2}, {QStringLiteral("home"), 1}, {QStringLiteral("other"), 0}}}},
+        {QStringLiteral("com.apple.contacts.Date"),
+         {pim::ENTITY_EVENT, QStringLiteral("value"), {{QStringLiteral("anniversary"), 1}, {QStringLiteral("other"), 0}}}},
+        {QStringLiteral("com.apple.contacts.IM"),
+         {pim::ENTITY_IM, QStringLiteral("user"),
+          {{QStringLiteral("home"), 1}, {QStringLiteral("work"), 2}, {QStringLiteral("other"), 0}}}},
+        {QStringLiteral("com.apple.contacts.URL"),
+         {pim::ENTITY_WEBSITE, QStringLiteral("value"),
+          {{QStringLiteral("work"), 5}, {QStringLiteral("home"), 4}, {QStringLiteral("home page"), 1},
+           {QStringLiteral("other"), 0}}}},
+        {QStringLiteral("com.apple.contacts.Related Name"),
+         {pim::ENTITY_RELATION, QStringLiteral("value"),
+          {{QStringLiteral("assistant"), 1}, {QStringLiteral("mother"), 8}, {QStringLiteral("father"), 5},
+           {QStringLiteral("friend"), 6}, {QStringLiteral("parent"), 9}, {QStringLiteral("partner"), 10},
+           {QStringLiteral("child"), 3}, {QStringLiteral("manager"), 7}, {QStringLiteral("brother"), 2},
+           {QStringLiteral("sister"), 13}, {QStringLiteral("spouse"), 14}, {QStringLiteral("other"), 0}}}},
+    };
+    return kinds;
+}
+
+const WordCodes &imProtocols()
+{
+    static const WordCodes codes{{QStringLiteral("msn"), 2},       {QStringLiteral("yahoo"), 3},
+                                 {QStringLiteral("skype"), 4},     {QStringLiteral("aim"), 1},
+                                 {QStringLiteral("gadugadu"), 10}, {QStringLiteral("qq"), 5},
+                                 {QStringLiteral("facebook"), 11}, {QStringLiteral("jabber"), 8},
+                                 {QStringLiteral("googletalk"), 6}, {QStringLiteral("icq"), 7}};
+    return codes;
+}
+
+PlistValue field(const Record &record, const QString &key)
+{
+    return record.value(key, PlistValue::null(true));
+}
+
+QString text(const Record &record, const char *key)
+{
+    return field(record, QString::fromLatin1(key)).toString();
+}
+
+bool has(const Record &record, const char *key)
+{
+    return record.contains(QString::fromLatin1(key));
+}
+
+// ISO 8601 to the second, local time, no zone; empty for a value that is not a date.
+QString dateText(const PlistValue &value)
+{
+    const QDateTime when = value.toDateTime();
+    return when.isValid() ? when.toString(Qt::ISODate).left(19) : QString();
+}
+
+} // namespace
+
+IOSSyncContactHandler::IOSSyncContactHandler(LocalDb *db)
+    : m_db(db)
+{
+}
+
+void IOSSyncContactHandler::handleRecords(PlistValue records)
+{
+    if (!records.isDict())
+        return;
+    const QMap<QString, PlistValue> byId = records.toMap();
+    for (auto it = byId.cbegin(); it != byId.cend(); ++it) {
+        if (!it.value().isDict())
+            continue;
+        const Record record = it.value().toMap();
+        const QString kind = field(record, kKindKey).toString();
+        if (kind == kPersonKind)
+            handlePerson(it.key(), record);
+        else if (itemKinds().contains(kind))
+            handleItem(it.key(), kind, record);
+    }
+}
+
+void IOSSyncContactHandler::handlePerson(const QString &recordId, const Record &record)
+{
+    Entity name(0, recordId);
+    name.setValue(2, text(record, "first name"));
+    name.setValue(7, text(record, "first name yomi"));
+    name.setValue(4, text(record, "middle name"));
+    name.setValue(3, text(record, "last name"));
+    name.setValue(8, text(record, "last name yomi"));
+    name.setValue(5, text(record, "title"));
+    name.setValue(6, text(record, "suffix"));
+    name.setValue(1, formatFullName(name));
+
+    Contact contact(0, recordId, formatFullName(name));
+    m_db->insertContact(contact);
+    qDebug("IOS Sync, cid:%lld => %s", static_cast<long long>(contact.id()), qUtf8Printable(contact.fullName()));
+    m_contactIdByRecordId.insert(recordId, contact.id());
+    m_db->insertEntity(contact.id(), pim::ENTITY_NAME, name);
+
+    if (has(record, "nickname")) {
+        Entity nickname(0, recordId);
+        nickname.setValue(1, text(record, "nickname"));
+        nickname.setValue(2, QStringLiteral("1"));
+        m_db->insertEntity(contact.id(), pim::ENTITY_NICKNAME, nickname);
+    }
+    if (has(record, "company name") || has(record, "department") || has(record, "job title")) {
+        Entity organization(0, recordId);
+        organization.setValue(2, QStringLiteral("1"));
+        organization.setValue(1, text(record, "company name"));
+        organization.setValue(5, text(record, "department"));
+        organization.setValue(4, text(record, "job title"));
+        m_db->insertEntity(contact.id(), pim::ENTITY_ORGANIZATION, organization);
+    }
+    // A birthday or picture of the wrong type would only store an empty row.
+    if (const QString birthday = dateText(field(record, QStringLiteral("birthday"))); !birthday.isEmpty()) {
+        Entity event(0, recordId);
+        event.setValue(2, QStringLiteral("3"));
+        event.setValue(1, birthday);
+        m_db->insertEntity(contact.id(), pim::ENTITY_EVENT, event);
+    }
+    if (const QByteArray picture = field(record, QStringLiteral("image")).toByteArray(); !picture.isEmpty()) {
+        Entity photo(0, recordId);
+        photo.setValue(15, picture);
+        m_db->insertEntity(contact.id(), pim::ENTITY_PHOTO, photo);
+    }
+    if (has(record, "notes")) {
+        Entity note(0, recordId);
+        note.setValue(1, text(record, "notes"));
+        m_db->insertEntity(contact.id(), pim::ENTITY_NOTE, note);
+    }
+
+    // Items that named this person before it arrived.
+    const auto pending = m_pendingByParent.take(recordId);
+    for (const auto &[type, item] : pending) {
+        storeItem(contact.id(), type, item);
+        --m_pendingItemCount;
+    }
+}
+
+void IOSSyncContactHandler::handleItem(const QString &recordId, const QString &kind, const Record &record)
+{
+    const ItemKind &info = itemKinds()[kind];
+    Entity item(0, recordId);
+    if (info.type == pim::ENTITY_POSTAL) {
+        item.setValue(9, text(record, "postal code"));
+        item.setValue(7, text(record, "city"));
+        item.setValue(8, text(record, "state"));
+        item.setValue(10, text(record, "country"));
+        item.setValue(11, text(record, "country code"));
+        item.setValue(4, text(record, "street"));
+        item.setValue(3, text(record, "label"));
+        item.setValue(1, formatAddress(item));
+    } else {
+        const PlistValue value = field(record, info.valueKey);
+        item.setValue(1, info.type == pim::ENTITY_EVENT ? dateText(value) : value.toString());
+        item.setValue(3, text(record, "label"));
+    }
+    if (const auto word = info.labels.constFind(text(record, "type")); word != info.labels.cend())
+        item.setValue(2, QString::number(*word));
+    if (info.type == pim::ENTITY_IM) {
+        if (const auto service = imProtocols().constFind(text(record, "service")); service != imProtocols().cend())
+            item.setValue(5, QString::number(*service));
+    }
+
+    const PlistValue parents = field(record, QStringLiteral("contact"));
+    for (quint32 i = 0; i < parents.arraySize(); ++i) {
+        const QString parent = parents.arrayItem(i).toString();
+        if (parent.isEmpty())
+            continue;
+        if (const qint64 contactId = m_contactIdByRecordId.value(parent, 0); contactId != 0) {
+            storeItem(contactId, info.type, item);
+        } else {
+            // The phone numbers its records freely: the person may still come later in this pull.
+            m_pendingByParent[parent].append({info.type, item});
+            ++m_pendingItemCount;
+        }
+    }
+}
+
+void IOSSyncContactHandler::storeItem(qint64 contactId, int type, const Entity &item)
+{
+    Entity row = item;
+    m_db->insertEntity(contactId, type, row);
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QMap>
+#include <QString>
+
+#include <memory>
+
+#include <plist/plist.h>
+
+// Shared handle over a libplist node. Copies share one holder; the holder frees the node tree
+// when the last copy goes, if it still owns it. Reading never fails: a wrong type or an empty
+// value reads as empty text, empty bytes, an invalid date, an empty map or an empty value.
+class PlistValue final
+{
+public:
+    PlistValue();
+    PlistValue(plist_t node, bool owned);
+
+    [[nodiscard]] static PlistValue null(bool owned);
+    [[nodiscard]] static PlistValue newDict(bool owned);
+    [[nodiscard]] static PlistValue newArray(bool owned);
+    [[nodiscard]] static PlistValue fromString(const QString &text, bool owned);
+    [[nodiscard]] static PlistValue fromUInt(quint64 value, bool owned);
+    [[nodiscard]] static PlistValue parse(const QByteArray &bytes, bool owned);
+    [[nodiscard]] PlistValue copy(bool owned) const;
+
+    [[nodiscard]] bool isNull() const;
+    [[nodiscard]] bool isDict() const { return is(PLIST_DICT); }
+    [[nodiscard]] bool isArray() const { return is(PLIST_ARRAY); }
+    [[nodiscard]] bool isString() const { return is(PLIST_STRING); }
+    [[nodiscard]] bool isDate() const { return is(PLIST_DATE); }
+    [[nodiscard]] bool isData() const { return is(PLIST_DATA); }
+    [[nodiscard]] bool isReal() const { return is(PLIST_REAL); }
+    [[nodiscard]] bool isUInt() const { return is(PLIST_UINT); }
+    [[nodiscard]] bool isBool() const { return is(PLIST_BOOLEAN); }
+
+    [[nodiscard]] QString toString() const;
+    [[nodiscard]] QByteArray toByteArray() const;
+    // Local time; invalid when this is not a date.
+    [[nodiscard]] QDateTime toDateTime() const;
+    // 0 when this is not an unsigned integer.
+    [[nodiscard]] quint64 toUInt() const;
+    // Independent deep copies, ordered by key text.
+    [[nodiscard]] QMap<QString, PlistValue> toMap() const;
+
+    [[nodiscard]] quint32 dictSize() const;
+    // Views into this tree: valid only while the tree lives.
+    [[nodiscard]] PlistValue item(const QString &key) const;
+    [[nodiscard]] PlistValue arrayItem(quint32 index) const;
+    [[nodiscard]] quint32 arraySize() const;
+    // Both move the value's node into this container (the container's owner frees it).
+    PlistValue &setItem(const QString &key, const PlistValue &value);
+    PlistValue &append(const PlistValue &value);
+
+    [[nodiscard]] plist_t node() const;
+    // Out-parameter for library calls that return a new tree.
+    [[nodiscard]] plist_t *nodeSlot();
+    // Whether this value frees its node; shared by all copies.
+    [[nodiscard]] bool owned() const;
+
+private:
+    struct Holder;
+    [[nodiscard]] bool is(plist_type type) const;
+
+    std::shared_ptr<Holder> m_holder;
+};

@@ -1,0 +1,280 @@
+#include "core/localdb/LocalDb.h"
+#include "core/localdb/LocalDbCombineRule.h"
+#include "core/model/EntityType.h"
+#include "ios/IOSCachePath.h"
+#include "ios/IOSCacheReader.h"
+#include "tests/common/TestContacts.h"
+#include "tests/ios/IphoneSimulator.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QJsonObject>
+#include <QTest>
+
+#include <memory>
+
+using testing::IphoneSimulator;
+using testing::s;
+
+namespace {
+
+const QString kUdid = QStringLiteral("00008110-000A1B2C3D4E5F60");
+
+// Every stored row of a contact's entity type, as "data1|data2|data3|..." over the given columns.
+QStringList rows(const Contact &contact, int type, std::initializer_list<int> columns)
+{
+    QStringList out;
+    for (const Entity &e : contact.entities(type)) {
+        QStringList cells;
+        for (int column : columns)
+            cells << (e.contains(column) ? e.text(column) : QStringLiteral("<unset>"));
+        out << cells.join(u'|');
+    }
+    out.sort();
+    return out;
+}
+
+} // namespace
+
+class TestIosRead final : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<testing::ScopedDataHome> m_home;
+    std::unique_ptr<IphoneSimulator> m_sim;
+
+    // Reads the attached phone into its cache; returns the error text, empty on success.
+    QString read(const QString &udid, std::unique_ptr<LocalDb> &db, IOSCacheReader **out = nullptr,
+                 unsigned timeoutMs = 3000)
+    {
+        m_sim->requireOwnSocket();
+        db = std::make_unique<LocalDb>(iosCacheDbPath(udid), std::make_shared<IOSContactCombineRule>());
+        static std::unique_ptr<IOSCacheReader> reader;
+        reader = std::make_unique<IOSCacheReader>(udid, db.get());
+        reader->setReplyTimeoutMs(timeoutMs);
+        if (out)
+            *out = reader.get();
+        try {
+            reader->run();
+        } catch (const std::exception &e) {
+            return QString::fromUtf8(e.what());
+        }
+        return {};
+    }
+
+    static QList<Contact> contacts(LocalDb &db)
+    {
+        QList<Contact> all;
+        for (const ContactSummary &summary : db.listContactSummaries(0, QString()))
+            all << db.loadContact(summary.id());
+        return all;
+    }
+
+    static Contact bySrcId(LocalDb &db, const QString &srcId)
+    {
+        for (const Contact &c : contacts(db))
+            if (c.srcId() == srcId)
+                return c;
+        return {};
+    }
+
+private slots:
+    void initTestCase()
+    {
+        qputenv("TZ", "XST-2"); // UTC+2, no daylight saving: birthdays read at 14:00
+        m_home = std::make_unique<testing::ScopedDataHome>();
+        m_sim = std::make_unique<IphoneSimulator>();
+    }
+
+    void cleanupTestCase()
+    {
+        m_sim.reset();
+        m_home.reset();
+    }
+
+    void everyKindFieldByField_data()
+    {
+        QTest::addColumn<int>("deviceLink");
+        QTest::addColumn<int>("batchSize");
+        QTest::newRow("DeviceLink 400, one record per batch") << 400 << 1;
+        QTest::newRow("DeviceLink 400, one batch") << 400 << 100;
+        QTest::newRow("DeviceLink 300, batches of 3") << 300 << 3;
+    }
+
+    void everyKindFieldByField()
+    {
+        QFETCH(int, deviceLink);
+        QFETCH(int, batchSize);
+        const QString udid = kUdid + QString::number(deviceLink) + QString::number(batchSize);
+        m_sim->attach({{QStringLiteral("udid"), udid}, {QStringLiteral("name"), s("Zoë’s iPhone")}, {QStringLiteral("fixture"), QStringLiteral("addressbook.json")},
+                       {QStringLiteral("dl_version"), deviceLink}, {QStringLiteral("batch_size"), batchSize}});
+        std::unique_ptr<LocalDb> db;
+        IOSCacheReader *reader = nullptr;
+        QCOMPARE(read(udid, db, &reader), QString());
+        QCOMPARE(reader->deviceName(), s("Zoë’s iPhone"));
+        QCOMPARE(reader->deviceLinkVersion(), quint64(deviceLink));
+        QCOMPARE(reader->contactCount(), 4);
+        QCOMPARE(contacts(*db).size(), 4);
+
+        const Contact zoe = bySrcId(*db, QStringLiteral("P1"));
+        QCOMPARE(zoe.fullName(), s("Dr. Zoë M Łukasiewicz-李 Jr."));
+        QCOMPARE(rows(zoe, pim::ENTITY_NAME, {1, 2, 3, 4, 5, 6, 7, 8}),
+                 QStringList{s("Dr. Zoë M Łukasiewicz-李 Jr.|Zoë|Łukasiewicz-李|M|Dr.|Jr.|ゾエ|ルカ")});
+        QCOMPARE(rows(zoe, pim::ENTITY_NICKNAME, {1, 2}), QStringList{s("Зоя|1")});
+        QCOMPARE(rows(zoe, pim::ENTITY_ORGANIZATION, {1, 2, 4, 5}), QStringList{s("Ålesund AS|1|CTO|R&D")});
+        QCOMPARE(rows(zoe, pim::ENTITY_EVENT, {1, 2, 3}),
+                 QStringList({QStringLiteral("1990-05-12T14:00:00|3|"), QStringLiteral("2010-06-01T12:00:00|1|")}));
+        QCOMPARE(rows(zoe, pim::ENTITY_NOTE, {1}), QStringList{s("Line one\nLine two — ✓")});
+        QCOMPARE(zoe.entities(pim::ENTITY_PHOTO).size(), 1);
+        QByteArray photo("\xff\xd8\xff\xe0\x00\x10JFIF\x00", 11);
+        for (int i = 0; i < 200; ++i)
+            photo.append(char(i));
+        photo.append("\xff\xd9", 2);
+        QCOMPARE(zoe.entities(pim::ENTITY_PHOTO).first().bytes(15), photo);
+        QCOMPARE(db->loadPhotoBytes(zoe.id()), photo);
+        // The phone that sorts (and arrives) before its person is kept, as is the unlisted "iPhone" label.
+        QCOMPARE(rows(zoe, pim::ENTITY_PHONE, {1, 2, 3}),
+                 QStringList({QStringLiteral("+49 30 1234||"), QStringLiteral("+81 90 1234 5678|2|")}));
+        QCOMPARE(rows(zoe, pim::ENTITY_EMAIL, {1, 2, 3}), QStringList{s("zoe@例え.jp|2|Privé")});
+        QCOMPARE(rows(zoe, pim::ENTITY_POSTAL, {1, 2, 3, 4, 7, 8, 9, 10, 11}),
+                 QStringList{s("Straße 1\nKöln, NRW 50667\nDeutschland|1||Straße 1|Köln|NRW|50667|Deutschland|de")});
+        QCOMPARE(rows(zoe, pim::ENTITY_IM, {1, 2, 3, 5}), QStringList{s("zoe_jabber|2||8")});
+        QCOMPARE(rows(zoe, pim::ENTITY_WEBSITE, {1, 2}), QStringList{s("https://zoë.example|1")});
+        QCOMPARE(rows(zoe, pim::ENTITY_RELATION, {1, 2}), QStringList{s("Ана|13")});
+        QCOMPARE(zoe.entities(pim::ENTITY_PHONE).first().srcId().isEmpty(), false);
+
+        const Contact finance = bySrcId(*db, QStringLiteral("P2"));
+        QCOMPARE(finance.fullName(), QString());
+        QCOMPARE(rows(finance, pim::ENTITY_ORGANIZATION, {1, 2, 4, 5}), QStringList{QStringLiteral("|1||Finance")});
+        QCOMPARE(rows(finance, pim::ENTITY_PHONE, {1, 2}), QStringList{QStringLiteral("+1 555 0100|12")});
+
+        const Contact nameless = bySrcId(*db, QStringLiteral("P3"));
+        QCOMPARE(rows(nameless, pim::ENTITY_NAME, {1, 2, 3, 4, 5, 6, 7, 8}), QStringList{QStringLiteral("|||||||")});
+        QCOMPARE(rows(nameless, pim::ENTITY_PHONE, {1, 2}), QStringList{QStringLiteral("+1 555 0100|12")});
+        QVERIFY(nameless.entities(pim::ENTITY_ORGANIZATION).isEmpty());
+
+        // The person that the phone numbered after its phone item, in a later batch.
+        const Contact late = bySrcId(*db, QStringLiteral("ZZZ-late"));
+        QCOMPARE(late.fullName(), s("小明 王"));
+        QCOMPARE(rows(late, pim::ENTITY_PHONE, {1, 2}), QStringList{QStringLiteral("+33 1 23 45 67 89|1")});
+
+        // The orphan e-mail is nowhere.
+        for (const Contact &c : contacts(*db))
+            for (const Entity &e : c.entities(pim::ENTITY_EMAIL))
+                QVERIFY(e.text(1) != QStringLiteral("ghost@example.com"));
+
+        // The phone is told the session is over.
+        QVERIFY(!m_sim->linesStartingWith(QStringLiteral("mobilesync ") + udid + QStringLiteral(" SDMessageFinishSessionOnDevice")).isEmpty());
+        m_sim->detach(udid);
+    }
+
+    void misbehaviourEndsInMessageAndEmptyCache_data()
+    {
+        QTest::addColumn<QString>("misbehave");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<bool>("exact");
+
+        QTest::newRow("refuse with a reason") << QStringLiteral("refuse")
+                                              << QStringLiteral("Device refused synchronization. Reason: Sync in progress.")
+                                              << true;
+        QTest::newRow("answer the announcement oddly") << QStringLiteral("refuse-oddly")
+                                                       << QStringLiteral("Device refused synchronization.") << true;
+        QTest::newRow("passcode locked") << QStringLiteral("password-protected")
+                                         << QStringLiteral("Protocol error:failed to create lockdownd client, error:-17.")
+                                         << true;
+        QTest::newRow("unexpected message mid-pull") << QStringLiteral("unexpected-message")
+                                                     << QStringLiteral("Unhandle message:SDMessageRemapRecordIdentifiers.")
+                                                     << true;
+        QTest::newRow("connection dropped mid-pull")
+            << QStringLiteral("drop-mid-pull")
+            << QStringLiteral("failed to get response after sent SDMessageGetAllRecordsFromDevice, error:") << false;
+        QTest::newRow("silent during the pull")
+            << QStringLiteral("silent") << QStringLiteral("The device did not answer within 1.5 seconds (while sending records).")
+            << false;
+        QTest::newRow("silent before the version exchange")
+            << QStringLiteral("silent-at-start")
+            << QStringLiteral("Protocol error:The device did not answer within 1.5 seconds (connecting).") << false;
+    }
+
+    void misbehaviourEndsInMessageAndEmptyCache()
+    {
+        QFETCH(QString, misbehave);
+        QFETCH(QString, expected);
+        QFETCH(bool, exact);
+        const QString udid = QStringLiteral("BAD-") + misbehave;
+        m_sim->attach({{QStringLiteral("udid"), udid}, {QStringLiteral("name"), QStringLiteral("Bad")}, {QStringLiteral("fixture"), QStringLiteral("addressbook.json")},
+                       {QStringLiteral("batch_size"), 2}, {QStringLiteral("misbehave"), misbehave}, {QStringLiteral("reason"), QStringLiteral("Sync in progress")}});
+        std::unique_ptr<LocalDb> db;
+        QElapsedTimer clock;
+        clock.start();
+        const QString error = read(udid, db, nullptr, 1500);
+        QVERIFY2(clock.elapsed() < 10000, "every wait for the device is bounded");
+        if (exact)
+            QCOMPARE(error, expected);
+        else
+            QVERIFY2(error.startsWith(expected), qPrintable(error));
+        QVERIFY(QFileInfo::exists(db->path()));
+        QCOMPARE(db->listContactSummaries(0, QString()).size(), 0);
+        m_sim->detach(udid);
+    }
+
+    void unknownDeviceFailsToConnect()
+    {
+        std::unique_ptr<LocalDb> db;
+        QCOMPARE(read(QStringLiteral("NOT-ATTACHED"), db), QStringLiteral("Protocol error:failed to connect to device, error:-3."));
+        QCOMPARE(db->listContactSummaries(0, QString()).size(), 0);
+    }
+
+    void nonDictionaryBatchIsSkipped()
+    {
+        const QString udid = QStringLiteral("ODD-BATCH");
+        m_sim->attach({{QStringLiteral("udid"), udid}, {QStringLiteral("fixture"), QStringLiteral("addressbook.json")}, {QStringLiteral("batch_size"), 4},
+                       {QStringLiteral("misbehave"), QStringLiteral("non-dict-batch")}});
+        std::unique_ptr<LocalDb> db;
+        IOSCacheReader *reader = nullptr;
+        QCOMPARE(read(udid, db, &reader), QString());
+        QCOMPARE(reader->contactCount(), 4);
+        // The device had no "DeviceName": the phone is still read, under an empty name.
+        QCOMPARE(reader->deviceName(), QString());
+        m_sim->detach(udid);
+    }
+
+    void emptyBook()
+    {
+        const QString udid = QStringLiteral("ICLOUD-ONLY");
+        m_sim->attach({{QStringLiteral("udid"), udid}, {QStringLiteral("name"), QStringLiteral("Cloudy")}, {QStringLiteral("fixture"), QStringLiteral("empty.json")}});
+        std::unique_ptr<LocalDb> db;
+        IOSCacheReader *reader = nullptr;
+        QCOMPARE(read(udid, db, &reader), QString());
+        QCOMPARE(reader->contactCount(), 0);
+        QCOMPARE(reader->deviceName(), QStringLiteral("Cloudy"));
+        m_sim->detach(udid);
+    }
+
+    void cachePathRejectsUnsafeIdentifiers_data()
+    {
+        QTest::addColumn<QString>("udid");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("modern") << QStringLiteral("00008110-000A1B2C3D4E5F60") << true;
+        QTest::newRow("classic 40 hex") << QStringLiteral("0123456789abcdef0123456789abcdef01234567") << true;
+        QTest::newRow("parent folder") << QStringLiteral("../../data/mine.db") << false;
+        QTest::newRow("slash") << QStringLiteral("a/b") << false;
+        QTest::newRow("empty") << QString() << false;
+        QTest::newRow("too long") << QString(65, u'a') << false;
+    }
+
+    void cachePathRejectsUnsafeIdentifiers()
+    {
+        QFETCH(QString, udid);
+        QFETCH(bool, valid);
+        QCOMPARE(isValidUdid(udid), valid);
+        const QString path = iosCacheDbPath(udid);
+        QCOMPARE(path.isEmpty(), !valid);
+        if (valid)
+            QCOMPARE(path, m_home->path() + QStringLiteral("/QuillMarten/7C2B90E4A1D35F68B04E9DA17F3C5E21/ios_cache/") + udid);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestIosRead)
+#include "tst_iosread.moc"
