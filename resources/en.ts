@@ -747,5 +747,24 @@ Error info:&quot;%1&quot;</translation>
         <source>IDS_RECEIVING_CONTACTS_FROM_ANDROID</source>
         <translation>Loading contacts from Android now...</translation>
     </message>
+    <message>
+        <source>Contacts: %1/%2</source>
+        <translation>Contacts: %1/%2</translation>
+    </message>
+</context>
+<context>
+    <name>AdbConnector</name>
+    <message>
+        <source>Quillmarten Contacts Sync is not installed on this phone. Please install it from Google Play on the phone, then connect the phone again.</source>
+        <translation>Quillmarten Contacts Sync is not installed on this phone. Please install it from Google Play on the phone, then connect the phone again.</translation>
+    </message>
+    <message>
+        <source>Cannot replace the file %1.</source>
+        <translation>Cannot replace the file %1.</translation>
+    </message>
+    <message>
+        <source>Cannot write the file %1.</source>
+        <translation>Cannot write the file %1.</translation>
+    </message>
 </context>
 </TS>

@@ -1,0 +1,150 @@
+#include "android/AndroidContactReader.h"
+
+#include "android/AndroidContactsDb.h"
+#include "android/AndroidRecordFormat.h"
+#include "core/model/ContactFormat.h"
+#include "core/model/EntityType.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QTcpSocket>
+
+#include <stdexcept>
+
+namespace {
+
+QString tr(const char *key)
+{
+    return QCoreApplication::translate("SyncRestoreThread", key);
+}
+
+[[noreturn]] void raise(const QString &message)
+{
+    throw std::runtime_error(message.toUtf8().toStdString());
+}
+
+// A thousand contacts must not queue a thousand repaints; the dialog gets a few a second.
+constexpr qint64 kProgressEveryMs = 50;
+
+} // namespace
+
+AndroidContactReader::AndroidContactReader(AndroidContactsDb &cache, int port, Hooks hooks,
+                                           simpleprotocol::Limits limits)
+    : m_cache(cache)
+    , m_port(port)
+    , m_hooks(std::move(hooks))
+    , m_limits(std::move(limits))
+{
+    m_limits.canceled = m_hooks.canceled;
+}
+
+bool AndroidContactReader::canceled() const
+{
+    return m_hooks.canceled && m_hooks.canceled();
+}
+
+void AndroidContactReader::report(const QString &status, qint64 done, qint64 total, const QString &text)
+{
+    if (m_hooks.progress)
+        m_hooks.progress(status, done, total, text);
+}
+
+AndroidContactReader::Outcome AndroidContactReader::run()
+{
+    using namespace simpleprotocol;
+    m_total = 0;
+    m_received = 0;
+    const PAndroidConnector connector = m_cache.connector();
+    if (!connector)
+        raise(QStringLiteral("No connection to the phone."));
+
+    report(tr("IDS_SYNC_CHECK_APK"), 0, 0);
+    connector->installCompanion();
+    if (canceled())
+        return Outcome::Canceled;
+
+    report(tr("IDS_SYNC_START_SERVICE"), 0, 0);
+    const QString host = connector->startBackup(m_port);
+    QTcpSocket socket;
+    // The buffer never needs more than one line; a peer that sends more without a line feed is
+    // refused by the reader instead of filling memory.
+    socket.setReadBufferSize(m_limits.maxLineBytes + 64 * 1024);
+    socket.connectToHost(host, quint16(m_port));
+    if (!socket.waitForConnected(companion::kConnectTimeoutMs)) {
+        raise(QCoreApplication::translate("QObject", "IDS_ANDROID_CONNECT_FAIL%0:%1")
+                  .arg(host, QString::number(m_port)));
+    }
+    if (canceled())
+        return Outcome::Canceled;
+
+    report(tr("IDS_SYNC_BACKING"), 0, 0);
+    m_cache.beginTransaction();
+    try {
+        QHash<qint64, qint64> contactIds; // phone's contact key -> local contact id
+        QElapsedTimer sinceReport;
+        sinceReport.start();
+        const QString receiving = tr("IDS_RECEIVING_CONTACTS_FROM_ANDROID");
+        const QString countText = tr("Contacts: %1/%2");
+        for (;;) {
+            const QString line = readCommand(socket, m_limits);
+            if (line.startsWith(u"$device:")) {
+                m_deviceName = fromBase64Text(QStringView(line).mid(8));
+            } else if (line.startsWith(u"$version:")) {
+                if (QStringView(line).mid(9).toInt() <= 1)
+                    raise(tr("IDS_DAEMON_APK_OLDER_THAN_%1").arg(QString::fromUtf16(companion::kVersion)));
+            } else if (line.startsWith(u"$count:")) {
+                m_total = std::max<qint64>(0, QStringView(line).mid(7).toLongLong());
+            } else if (line.startsWith(u"$batch:")) {
+                for (;;) {
+                    const QString record = readCommand(socket, m_limits);
+                    if (record.startsWith(u"$end:")) {
+                        writeCommand(socket, u"$batch:", u"", true, m_limits);
+                        break;
+                    }
+                    if (!record.startsWith(u"$ent:"))
+                        continue;
+                    const QStringList parts = record.mid(5).split(u',');
+                    int type = 0;
+                    qint64 contactKey = 0;
+                    if (!androidrecord::parseEntityId(parts.first(), &type, &contactKey))
+                        raise(QStringLiteral("Invalid:%1").arg(record.left(200)));
+                    Entity entity(0, parts.first());
+                    androidrecord::decodeEntity(parts, type, entity);
+                    if (type == pim::ENTITY_NAME) {
+                        Contact contact(0, parts.first(), formatFullName(entity));
+                        m_cache.insertContact(contact);
+                        contactIds.insert(contactKey, contact.id());
+                        ++m_received;
+                        if (sinceReport.elapsed() >= kProgressEveryMs || m_received == m_total) {
+                            report(receiving, m_received, m_total, countText.arg(m_received).arg(m_total));
+                            sinceReport.restart();
+                        }
+                    } else if (type == pim::ENTITY_GROUP && !entity.text(2).isEmpty()) {
+                        entity.setValue(1, m_cache.ensureGroup(entity.text(2)));
+                    }
+                    const qint64 contactId = contactIds.value(contactKey, 0);
+                    if (contactId == 0) {
+                        // No contact to file it under: a row of contact 0 would only be dead
+                        // weight in the cache, never shown and never sent back.
+                        qDebug("Android Sync, entity before its name, skipped: %s", qPrintable(parts.first()));
+                        continue;
+                    }
+                    m_cache.insertEntity(contactId, type, entity);
+                }
+            } else if (line.startsWith(u"$bye:")) {
+                m_cache.endTransaction(true);
+                socket.close();
+                return Outcome::Done;
+            }
+        }
+    } catch (const TransferCanceled &) {
+        qDebug("Sync from Android, User canceled.");
+        m_cache.endTransaction(false);
+        return Outcome::Canceled;
+    } catch (...) {
+        m_cache.endTransaction(false);
+        throw;
+    }
+}

@@ -1,0 +1,107 @@
+#include "android/AndroidMonitor.h"
+
+#include "android/AdbRunner.h"
+
+#include <QDebug>
+#include <QMutexLocker>
+#include <QThread>
+
+#include <exception>
+
+AndroidMonitor::AndroidMonitor(QObject *parent, std::chrono::milliseconds pollInterval, const QString &adbProgram)
+    : QObject(parent)
+    , m_interval(pollInterval)
+    , m_adbProgram(adbProgram)
+{
+}
+
+AndroidMonitor::~AndroidMonitor()
+{
+    if (m_thread) {
+        {
+            QMutexLocker lock(&m_mutex);
+            m_stop = true;
+            m_wake.wakeAll();
+        }
+        // A running poll ends within the runner's time limit.
+        m_thread->wait();
+        m_thread.reset();
+        try {
+            AdbRunner runner(m_adbProgram);
+            runner.setTimeout(std::chrono::seconds(5));
+            runner.killServer();
+        } catch (const std::exception &e) {
+            qDebug("Android monitor, kill-server: %s", e.what());
+        }
+    }
+}
+
+void AndroidMonitor::startPolling()
+{
+    if (m_thread)
+        return;
+    m_thread.reset(QThread::create([this] { pollLoop(); }));
+    m_thread->setObjectName(QStringLiteral("AndroidMonitor"));
+    m_thread->start();
+}
+
+QSet<QString> AndroidMonitor::knownDevices() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_known;
+}
+
+void AndroidMonitor::pollLoop()
+{
+    for (;;) {
+        {
+            QMutexLocker lock(&m_mutex);
+            if (m_stop)
+                return;
+        }
+        pollOnce();
+        QMutexLocker lock(&m_mutex);
+        if (!m_stop)
+            m_wake.wait(&m_mutex, QDeadlineTimer(m_interval));
+    }
+}
+
+void AndroidMonitor::pollOnce()
+{
+    QSet<QString> listed;
+    try {
+        AdbRunner runner(m_adbProgram);
+        listed = runner.devices();
+    } catch (const std::exception &e) {
+        // adb prints to its error stream while its server starts: the next poll catches up.
+        qDebug("Android monitor, adb devices: %s", e.what());
+        return;
+    }
+    QStringList appeared;
+    QStringList gone;
+    {
+        QMutexLocker lock(&m_mutex);
+        for (const QString &serial : std::as_const(listed)) {
+            if (!m_known.contains(serial))
+                appeared.append(serial);
+        }
+        for (const QString &serial : std::as_const(m_known)) {
+            if (!listed.contains(serial))
+                gone.append(serial);
+        }
+    }
+    for (const QString &serial : std::as_const(appeared)) {
+        {
+            QMutexLocker lock(&m_mutex);
+            m_known.insert(serial);
+        }
+        emit deviceConnected(serial);
+    }
+    for (const QString &serial : std::as_const(gone)) {
+        {
+            QMutexLocker lock(&m_mutex);
+            m_known.remove(serial);
+        }
+        emit deviceDisconnected(serial);
+    }
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QMutex>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QWaitCondition>
+
+#include <chrono>
+#include <memory>
+
+class QThread;
+
+// Notices Android phones attached and detached by USB: asks adb for its device list every few
+// seconds on a thread of its own and announces every change. Signals are emitted from that
+// thread; receivers in the GUI thread get them queued. Destroying the monitor stops the polling
+// (at once, not after the pause) and stops the adb server.
+class AndroidMonitor final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(AndroidMonitor)
+
+public:
+    static constexpr std::chrono::milliseconds kPollInterval{3000};
+
+    explicit AndroidMonitor(QObject *parent = nullptr, std::chrono::milliseconds pollInterval = kPollInterval,
+                            const QString &adbProgram = QStringLiteral("adb"));
+    ~AndroidMonitor() override;
+
+    // Connect to the signals first, so that a phone attached before start-up is reported. Once.
+    void startPolling();
+    [[nodiscard]] QSet<QString> knownDevices() const;
+
+signals:
+    void deviceConnected(QString devid);
+    void deviceDisconnected(QString devid);
+
+private:
+    void pollLoop();
+    void pollOnce();
+
+    const std::chrono::milliseconds m_interval;
+    const QString m_adbProgram;
+    mutable QMutex m_mutex;
+    QWaitCondition m_wake;
+    bool m_stop = false;
+    QSet<QString> m_known;
+    std::unique_ptr<QThread> m_thread;
+};

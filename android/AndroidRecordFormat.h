@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class Entity;
+
+// The text of one contact entity on the wire to and from the Android companion: the entity
+// identifier "type/contact/contact2/entity" followed by the type's fields, comma separated.
+// Free text travels as Base64 of UTF-8, so fields never hold a comma.
+namespace androidrecord {
+
+// The entity's srcId when it has one; otherwise a new identifier whose entity part is the
+// negated local entity id.
+[[nodiscard]] QString makeEntityId(int type, qint64 contactKey, qint64 contactKey2, const Entity &entity);
+// True when the whole text is an identifier; fills the outputs given.
+bool parseEntityId(const QString &text, int *type, qint64 *contactKey = nullptr, qint64 *contactKey2 = nullptr,
+                   qint64 *entityKey = nullptr);
+[[nodiscard]] QString encodeEntity(int type, qint64 contactKey, qint64 contactKey2, const Entity &entity);
+// `fields` is the record split at every comma, the identifier first.
+void decodeEntity(const QStringList &fields, int type, Entity &entity);
+
+// The wire word of a label code; empty for a pair without a word. Type 99 is the IM protocol.
+[[nodiscard]] QString androidLabelName(int type, int code);
+// 0 for a word the table does not list.
+[[nodiscard]] int androidLabelCode(int type, const QString &word);
+
+inline constexpr int kImProtocolTable = 99;
+
+} // namespace androidrecord

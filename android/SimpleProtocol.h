@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+#include <functional>
+#include <stdexcept>
+
+class QIODevice;
+
+// The line protocol spoken with the Android companion: one command per line, "$word:" followed
+// by its argument, ended by a line feed. Plain blocking calls on the worker thread that owns the
+// device; every wait is bounded and can be cut short by a cancel.
+namespace simpleprotocol {
+
+class SocketDataTransferException : public std::runtime_error
+{
+public:
+    explicit SocketDataTransferException(const QString &message);
+};
+
+// The phone reported its own failure with "$error:".
+class RemoteException : public std::runtime_error
+{
+public:
+    explicit RemoteException(const QString &message);
+};
+
+// Our own failure, also sent to the peer as "$error:" when built.
+class LocalException : public std::runtime_error
+{
+public:
+    LocalException(QIODevice &device, const QString &message);
+};
+
+// The user cancelled while a read or write was waiting; the connection has been closed.
+class TransferCanceled : public std::runtime_error
+{
+public:
+    TransferCanceled();
+};
+
+struct Limits
+{
+    // The longest a phone may stay silent in the middle of a conversation.
+    int idleMs = 60000;
+    // A photo line is a few MB; anything beyond this is a broken or hostile peer.
+    qsizetype maxLineBytes = 32 * 1024 * 1024;
+    // Polled while waiting; when it returns true the device is closed and TransferCanceled thrown.
+    std::function<bool()> canceled;
+};
+
+[[nodiscard]] QString readLine(QIODevice &device, const Limits &limits);
+// readLine, then refuses an empty line ("Null command.") and turns "$error:" into RemoteException.
+[[nodiscard]] QString readCommand(QIODevice &device, const Limits &limits);
+
+void writeText(QIODevice &device, QStringView text);
+void writeCommand(QIODevice &device, QStringView command, QStringView argument, bool flush,
+                  const Limits &limits = {});
+void writeLine(QIODevice &device, QStringView argument, bool flush, const Limits &limits = {});
+// Pushes buffered bytes out and waits (bounded) until the socket has taken them.
+void flush(QIODevice &device, const Limits &limits = {});
+
+// Free text travels as Base64 of its UTF-8 bytes; decoding stops at the first zero byte.
+[[nodiscard]] QString toBase64Text(QStringView text);
+[[nodiscard]] QString fromBase64Text(QStringView base64);
+
+} // namespace simpleprotocol

@@ -1,0 +1,431 @@
+#include "AndroidTestSupport.h"
+
+#include "core/model/ContactFormat.h"
+#include "core/model/Entity.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QJsonDocument>
+#include <QTcpServer>
+#include <QThread>
+
+#include <sqlite3.h>
+
+namespace androidtest {
+
+QString peersDir()
+{
+    return QStringLiteral(QCP_PEERS_DIR);
+}
+
+QString fixture(const QString &name)
+{
+    return QStringLiteral(QCP_ANDROID_DATA_DIR) + u'/' + name;
+}
+
+int freePort()
+{
+    QTcpServer server;
+    if (!server.listen(QHostAddress::LocalHost, 0))
+        qFatal("no free port");
+    return server.serverPort();
+}
+
+FakeAdb::FakeAdb()
+    : m_oldPath(qgetenv("PATH"))
+{
+    qputenv("PATH", QFile::encodeName(peersDir()) + ':' + m_oldPath);
+    qputenv("QCP_ADB_SIM_STATE", QFile::encodeName(m_dir.path()));
+    save(QJsonObject{{QStringLiteral("phones"), QJsonArray()}});
+}
+
+FakeAdb::~FakeAdb()
+{
+    qputenv("PATH", m_oldPath);
+    qunsetenv("QCP_ADB_SIM_STATE");
+}
+
+QJsonObject FakeAdb::config() const
+{
+    QFile file(m_dir.filePath(QStringLiteral("phones.json")));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QJsonDocument::fromJson(file.readAll()).object();
+}
+
+void FakeAdb::save(const QJsonObject &config) const
+{
+    QFile file(m_dir.filePath(QStringLiteral("phones.json.tmp")));
+    if (!file.open(QIODevice::WriteOnly))
+        qFatal("cannot write the adb stand-in's state");
+    file.write(QJsonDocument(config).toJson());
+    file.close();
+    QFile::remove(m_dir.filePath(QStringLiteral("phones.json")));
+    file.rename(m_dir.filePath(QStringLiteral("phones.json")));
+}
+
+void FakeAdb::addPhone(const QString &serial, const QString &book, bool companionInstalled, const QStringList &simArgs,
+                       const QString &state)
+{
+    QJsonObject c = config();
+    QJsonArray phones = c.value(QStringLiteral("phones")).toArray();
+    QJsonArray packages;
+    if (companionInstalled)
+        packages.append(QStringLiteral("com.quillmarten.contactssync"));
+    phones.append(QJsonObject{{QStringLiteral("serial"), serial},
+                              {QStringLiteral("state"), state},
+                              {QStringLiteral("book"), book},
+                              {QStringLiteral("packages"), packages},
+                              {QStringLiteral("sim_args"), QJsonArray::fromStringList(simArgs)}});
+    c.insert(QStringLiteral("phones"), phones);
+    save(c);
+}
+
+void FakeAdb::removePhone(const QString &serial)
+{
+    QJsonObject c = config();
+    QJsonArray kept;
+    for (const QJsonValue &phone : c.value(QStringLiteral("phones")).toArray()) {
+        if (phone.toObject().value(QStringLiteral("serial")).toString() != serial)
+            kept.append(phone);
+    }
+    c.insert(QStringLiteral("phones"), kept);
+    save(c);
+}
+
+void FakeAdb::set(const QString &key, const QString &value)
+{
+    QJsonObject c = config();
+    c.insert(key, value);
+    save(c);
+}
+
+QList<QStringList> FakeAdb::calls() const
+{
+    QList<QStringList> result;
+    QFile file(m_dir.filePath(QStringLiteral("calls.log")));
+    if (!file.open(QIODevice::ReadOnly))
+        return result;
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        if (!line.isEmpty())
+            result.append(QString::fromUtf8(line).split(u'\t'));
+    }
+    return result;
+}
+
+bool FakeAdb::companionInstalled(const QString &serial) const
+{
+    for (const QJsonValue &phone : config().value(QStringLiteral("phones")).toArray()) {
+        const QJsonObject p = phone.toObject();
+        if (p.value(QStringLiteral("serial")).toString() == serial)
+            return p.value(QStringLiteral("packages")).toArray().contains(QStringLiteral("com.quillmarten.contactssync"));
+    }
+    return false;
+}
+
+SimProcess::~SimProcess()
+{
+    if (m_process.state() != QProcess::NotRunning) {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+}
+
+void SimProcess::start(const QStringList &arguments, const QString &readyFile)
+{
+    m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_process.start(QStringLiteral("python3"),
+                    QStringList{peersDir() + QStringLiteral("/android_sim.py")} + arguments
+                        + QStringList{QStringLiteral("--ready"), readyFile});
+    if (!m_process.waitForStarted(10000))
+        qFatal("cannot start the companion simulator");
+    for (int i = 0; i < 1000 && !QFile::exists(readyFile); ++i)
+        QThread::msleep(10);
+    if (!QFile::exists(readyFile))
+        qFatal("the companion simulator did not start listening");
+}
+
+void generateBook(const QString &path, int count, int photosEvery)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.start(QStringLiteral("python3"),
+                  {peersDir() + QStringLiteral("/android_sim.py"), QStringLiteral("generate"), QStringLiteral("--count"),
+                   QString::number(count), QStringLiteral("--photos-every"), QString::number(photosEvery),
+                   QStringLiteral("--out"), path});
+    if (!process.waitForFinished(60000) || process.exitCode() != 0)
+        qFatal("cannot generate an address book");
+}
+
+QJsonObject loadBook(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QJsonDocument::fromJson(file.readAll()).object();
+}
+
+namespace {
+
+// The label words the books use, with their codes, kept apart from the program's table.
+int wordCode(int table, const QString &word)
+{
+    static const QHash<QString, int> codes{
+        {QStringLiteral("3:home"), 1},      {QStringLiteral("3:mobile"), 2},      {QStringLiteral("3:work"), 3},
+        {QStringLiteral("3:work mobile"), 17}, {QStringLiteral("3:other"), 0},    {QStringLiteral("3:pager"), 6},
+        {QStringLiteral("4:home"), 1},      {QStringLiteral("4:work"), 2},        {QStringLiteral("4:other"), 0},
+        {QStringLiteral("4:mobile"), 4},    {QStringLiteral("6:birthday"), 3},    {QStringLiteral("6:anniversary"), 1},
+        {QStringLiteral("8:work"), 2},      {QStringLiteral("8:home"), 1},        {QStringLiteral("99:skype"), 4},
+        {QStringLiteral("99:qq"), 5},       {QStringLiteral("99:jabber"), 8},     {QStringLiteral("99:icq"), 7},
+        {QStringLiteral("10:work"), 1},     {QStringLiteral("11:parnet"), 9},     {QStringLiteral("11:sister"), 13},
+        {QStringLiteral("11:spouse"), 14},  {QStringLiteral("12:home"), 1},       {QStringLiteral("12:work"), 2},
+        {QStringLiteral("13:blog"), 2},     {QStringLiteral("13:homepage"), 1},
+    };
+    return codes.value(QString::number(table) + u':' + word, 0);
+}
+
+struct Row
+{
+    int type = 0;
+    qint64 contactId = 0;
+    QString contactSrcId;
+    QString fullName;
+    QVariant columns[16];
+};
+
+QString text(const QVariant &v)
+{
+    return v.toString();
+}
+
+// What the cache must hold for one book entity: column -> value.
+QMap<int, QVariant> expectedColumns(int type, const QJsonArray &fieldsJson, const QHash<QString, qint64> &groups)
+{
+    QStringList f;
+    for (const QJsonValue &v : fieldsJson)
+        f.append(v.toString());
+    while (f.size() < 8)
+        f.append(QString());
+    QMap<int, QVariant> e;
+    auto labelled = [&](int table) {
+        e[3] = f[1];
+        e[2] = QString::number(f[1].isEmpty() ? wordCode(table, f[0]) : 0);
+    };
+    switch (type) {
+    case 1: {
+        e[5] = f[0];
+        e[2] = f[1];
+        e[4] = f[2];
+        e[3] = f[3];
+        e[6] = f[4];
+        Entity name;
+        for (auto it = e.cbegin(); it != e.cend(); ++it)
+            name.setValue(it.key(), it.value());
+        e[1] = formatFullName(name);
+        break;
+    }
+    case 2:
+        e[15] = QByteArray::fromBase64(f[0].toLatin1());
+        break;
+    case 3:
+    case 4:
+    case 11:
+    case 13:
+        labelled(type);
+        e[1] = f[2];
+        break;
+    case 5:
+        e[2] = QStringLiteral("1");
+        e[1] = f[2];
+        break;
+    case 6:
+        labelled(type);
+        e[1] = f[2].isEmpty() ? QString() : f[2] + QStringLiteral("T00:00:00");
+        break;
+    case 7:
+        e[2] = f[0];
+        e[1] = QString::number(groups.value(f[0], -1));
+        break;
+    case 8:
+        labelled(type);
+        e[6] = f[3];
+        e[5] = QString::number(f[3].isEmpty() ? wordCode(99, f[2]) : 0);
+        e[1] = f[4];
+        break;
+    case 9:
+        e[1] = f[0];
+        break;
+    case 10:
+        labelled(type);
+        e[1] = f[2];
+        e[5] = f[3];
+        e[4] = f[4];
+        break;
+    case 12: {
+        labelled(type);
+        e[10] = f[2];
+        e[8] = f[3];
+        e[7] = f[4];
+        e[4] = f[5];
+        e[9] = f[6];
+        Entity postal;
+        for (auto it = e.cbegin(); it != e.cend(); ++it)
+            postal.setValue(it.key(), it.value());
+        e[1] = formatAddress(postal);
+        break;
+    }
+    default:
+        break;
+    }
+    return e;
+}
+
+class ReadOnlyDb final
+{
+public:
+    explicit ReadOnlyDb(const QString &path)
+    {
+        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+            qFatal("cannot open %s", qPrintable(path));
+    }
+    ~ReadOnlyDb() { sqlite3_close(m_db); }
+    ReadOnlyDb(const ReadOnlyDb &) = delete;
+    ReadOnlyDb &operator=(const ReadOnlyDb &) = delete;
+
+    qint64 scalar(const char *sql)
+    {
+        sqlite3_stmt *stmt = nullptr;
+        sqlite3_prepare_v2(m_db, sql, -1, &stmt, nullptr);
+        qint64 value = -1;
+        if (stmt && sqlite3_step(stmt) == SQLITE_ROW)
+            value = sqlite3_column_int64(stmt, 0);
+        sqlite3_finalize(stmt);
+        return value;
+    }
+
+    sqlite3 *handle() const { return m_db; }
+
+private:
+    sqlite3 *m_db = nullptr;
+};
+
+QVariant columnValue(sqlite3_stmt *stmt, int index)
+{
+    switch (sqlite3_column_type(stmt, index)) {
+    case SQLITE_NULL:
+        return {};
+    case SQLITE_BLOB:
+        return QByteArray(static_cast<const char *>(sqlite3_column_blob(stmt, index)),
+                          sqlite3_column_bytes(stmt, index));
+    default:
+        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, index)),
+                                 sqlite3_column_bytes(stmt, index));
+    }
+}
+
+} // namespace
+
+int contactCount(LocalDb &cache)
+{
+    cache.close();
+    return int(ReadOnlyDb(cache.path()).scalar("SELECT count(*) FROM contact"));
+}
+
+int dataRowCount(LocalDb &cache)
+{
+    cache.close();
+    return int(ReadOnlyDb(cache.path()).scalar("SELECT count(*) FROM data"));
+}
+
+QString compareCacheWithBook(LocalDb &cache, const QJsonObject &book)
+{
+    cache.close();
+    ReadOnlyDb db(cache.path());
+    QHash<QString, qint64> groups;
+    {
+        sqlite3_stmt *stmt = nullptr;
+        sqlite3_prepare_v2(db.handle(), "SELECT _id, name FROM contact_group", -1, &stmt, nullptr);
+        while (sqlite3_step(stmt) == SQLITE_ROW)
+            groups.insert(columnValue(stmt, 1).toString(), sqlite3_column_int64(stmt, 0));
+        sqlite3_finalize(stmt);
+    }
+    QHash<QString, Row> rows; // by the entity's src_id
+    {
+        sqlite3_stmt *stmt = nullptr;
+        sqlite3_prepare_v2(db.handle(),
+                           "SELECT d.type, d.contact_id, c.src_id, c.full_name, d.src_id, d.data1, d.data2, d.data3, "
+                           "d.data4, d.data5, d.data6, d.data7, d.data8, d.data9, d.data10, d.data11, d.data12, "
+                           "d.data13, d.data14, d.data15 FROM data d LEFT JOIN contact c ON c._id = d.contact_id",
+                           -1, &stmt, nullptr);
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            Row row;
+            row.type = sqlite3_column_int(stmt, 0);
+            row.contactId = sqlite3_column_int64(stmt, 1);
+            row.contactSrcId = columnValue(stmt, 2).toString();
+            row.fullName = columnValue(stmt, 3).toString();
+            for (int column = 1; column <= 15; ++column)
+                row.columns[column] = columnValue(stmt, 4 + column);
+            const QString srcId = columnValue(stmt, 4).toString();
+            if (rows.contains(srcId))
+                return QStringLiteral("two rows with the identifier %1").arg(srcId);
+            rows.insert(srcId, row);
+        }
+        sqlite3_finalize(stmt);
+    }
+    const QJsonArray contacts = book.value(QStringLiteral("contacts")).toArray();
+    if (db.scalar("SELECT count(*) FROM contact") != contacts.size())
+        return QStringLiteral("%1 contacts in the cache, %2 in the book")
+            .arg(db.scalar("SELECT count(*) FROM contact"))
+            .arg(contacts.size());
+    qsizetype entityCount = 0;
+    for (const QJsonValue &contactValue : contacts) {
+        const QJsonObject contact = contactValue.toObject();
+        const qint64 key = contact.value(QStringLiteral("key")).toInteger();
+        const qint64 key2 = contact.value(QStringLiteral("key2")).toInteger(key);
+        QString nameId;
+        for (const QJsonValue &entityValue : contact.value(QStringLiteral("entities")).toArray()) {
+            const QJsonObject entity = entityValue.toObject();
+            if (entity.value(QStringLiteral("type")).toInt() == 1 && nameId.isEmpty())
+                nameId = QStringLiteral("1/%1/%2/%3").arg(key).arg(key2).arg(entity.value(QStringLiteral("key")).toInteger());
+        }
+        for (const QJsonValue &entityValue : contact.value(QStringLiteral("entities")).toArray()) {
+            ++entityCount;
+            const QJsonObject entity = entityValue.toObject();
+            const int type = entity.value(QStringLiteral("type")).toInt();
+            const QString id = QStringLiteral("%1/%2/%3/%4")
+                                   .arg(type)
+                                   .arg(key)
+                                   .arg(key2)
+                                   .arg(entity.value(QStringLiteral("key")).toInteger());
+            if (!rows.contains(id))
+                return QStringLiteral("entity %1 missing from the cache").arg(id);
+            const Row &row = rows.value(id);
+            if (row.type != type)
+                return QStringLiteral("entity %1 stored as type %2").arg(id).arg(row.type);
+            if (row.contactSrcId != nameId)
+                return QStringLiteral("entity %1 filed under contact %2, expected %3").arg(id, row.contactSrcId, nameId);
+            const QMap<int, QVariant> expected =
+                expectedColumns(type, entity.value(QStringLiteral("fields")).toArray(), groups);
+            for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+                const QVariant &actual = row.columns[it.key()];
+                const bool same = it.key() == 15 ? actual.toByteArray() == it.value().toByteArray()
+                                                 : text(actual) == text(it.value());
+                if (!same) {
+                    return QStringLiteral("entity %1 data%2: cache '%3', book '%4'")
+                        .arg(id)
+                        .arg(it.key())
+                        .arg(text(actual).left(80), text(it.value()).left(80));
+                }
+            }
+            if (type == 1 && row.fullName != expected.value(1).toString())
+                return QStringLiteral("contact %1 full name '%2', expected '%3'").arg(id, row.fullName,
+                                                                                       expected.value(1).toString());
+        }
+    }
+    if (rows.size() != entityCount)
+        return QStringLiteral("%1 data rows in the cache, %2 entities in the book").arg(rows.size()).arg(entityCount);
+    return {};
+}
+
+} // namespace androidtest

@@ -1,0 +1,377 @@
+#!/usr/bin/env python3
+"""Stand-in for the Android companion app "Quillmarten Contacts Sync".
+
+Keeps a phone's address book in a JSON file and speaks the companion's line protocol over TCP:
+
+  android_sim.py wifi    --book BOOK [--port 48888] [--id ID]      greeting listener
+  android_sim.py serve   --book BOOK --port P --mode backup|restore [--ready FILE]
+  android_sim.py generate --count N [--seed S] [--photos-every K] --out BOOK
+
+Book format (plain JSON, written by `generate` or by hand):
+
+  {"device": "Name", "id": "phone-id", "next_key": 9000,
+   "contacts": [{"key": 12, "key2": 12,
+                 "entities": [{"type": 1, "key": 100, "fields": ["Dr.", "Zoë", "", "Li", ""]}, ...]}]}
+
+`fields` are the record's fields after the identifier, in wire order, as plain values: text
+fields hold the text (sent as Base64 of UTF-8), word and date fields are sent as they are, a
+photo field holds the Base64 of the picture bytes.
+
+Misbehaviours (serve and wifi): --version N, --error-at K, --drop-at K, --drop-mid-line K,
+--silent-at K, --oversize-at K [--oversize-bytes B], --no-count. K is the index of the contact
+at which the phone misbehaves (0 = before the first one); "--error-at start" fails before
+"$device:".
+"""
+
+import argparse
+import base64
+import json
+import os
+import random
+import socket
+import sys
+import threading
+import time
+
+# Field kinds per entity type, in wire order: b text (Base64 of UTF-8), w word, d date,
+# p picture (already Base64 in the book).
+KINDS = {
+    1: "bbbbb",
+    2: "p",
+    3: "wbb",
+    4: "wbb",
+    5: "wbb",
+    6: "wbd",
+    7: "b",
+    8: "wbwbb",
+    9: "b",
+    10: "wbbbb",
+    11: "wbb",
+    12: "wbbbbbb",
+    13: "wbb",
+}
+
+ACCEPT_TIMEOUT = 30.0
+PEER_TIMEOUT = 60.0
+
+
+def b64(text):
+    return base64.b64encode(text.encode("utf-8")).decode("ascii")
+
+
+def unb64(text):
+    return base64.b64decode(text.encode("ascii") + b"===", validate=False).decode("utf-8")
+
+
+def entity_id(etype, contact, entity):
+    return "%d/%d/%d/%d" % (etype, contact["key"], contact.get("key2", contact["key"]), entity["key"])
+
+
+def encode_record(contact, entity):
+    kinds = KINDS.get(entity["type"], "")
+    parts = [entity_id(entity["type"], contact, entity)]
+    fields = entity.get("fields", [])
+    for i, kind in enumerate(kinds):
+        value = fields[i] if i < len(fields) else ""
+        parts.append(b64(value) if kind == "b" else value)
+    return ",".join(parts)
+
+
+def load_book(path):
+    with open(path, encoding="utf-8") as f:
+        return json.load(f)
+
+
+def save_book(path, book):
+    tmp = path + ".tmp"
+    with open(tmp, "w", encoding="utf-8") as f:
+        json.dump(book, f, ensure_ascii=False, indent=1)
+    os.replace(tmp, path)
+
+
+class Peer:
+    """One accepted connection, read line by line."""
+
+    def __init__(self, conn):
+        self.conn = conn
+        self.conn.settimeout(PEER_TIMEOUT)
+        self.buf = b""
+
+    def send(self, line):
+        self.conn.sendall(line.encode("latin-1") + b"\n")
+
+    def read_line(self):
+        while b"\n" not in self.buf:
+            chunk = self.conn.recv(65536)
+            if not chunk:
+                return None
+            self.buf += chunk
+        line, self.buf = self.buf.split(b"\n", 1)
+        return line.replace(b"\r", b"").decode("latin-1")
+
+    def close(self):
+        try:
+            self.conn.close()
+        except OSError:
+            pass
+
+
+def misbehaviour_at(args, index, peer):
+    """Acts out the misbehaviour chosen for contact `index`; True when the conversation ends."""
+    if args.error_at is not None and str(index) == args.error_at:
+        peer.send("$error:" + b64(args.error_message))
+        return True
+    if args.drop_at is not None and index == args.drop_at:
+        return True
+    if args.drop_mid_line is not None and index == args.drop_mid_line:
+        peer.conn.sendall(b"$ent:1/7/7/")
+        return True
+    if args.silent_at is not None and index == args.silent_at:
+        # Stay connected and say nothing until the computer gives up and closes.
+        try:
+            while peer.conn.recv(4096):
+                pass
+        except OSError:
+            pass
+        return True
+    if args.oversize_at is not None and index == args.oversize_at:
+        chunk = b"A" * (1 << 20)
+        sent = 0
+        try:
+            peer.conn.sendall(b"$ent:")
+            while sent < args.oversize_bytes:
+                peer.conn.sendall(chunk)
+                sent += len(chunk)
+        except OSError:
+            pass
+        return True
+    return False
+
+
+def serve_backup(peer, book, args):
+    """The phone sends its whole address book."""
+    if args.error_at == "start":
+        peer.send("$error:" + b64(args.error_message))
+        return
+    contacts = book.get("contacts", [])
+    peer.send("$device:" + b64(book.get("device", "Android")))
+    peer.send("$version:%s" % args.version)
+    if not args.no_count:
+        peer.send("$count:%d" % len(contacts))
+    for start in range(0, max(len(contacts), 1), args.batch):
+        peer.send("$batch:")
+        for index in range(start, min(start + args.batch, len(contacts))):
+            if misbehaviour_at(args, index, peer):
+                return
+            contact = contacts[index]
+            # The name entity first: the computer files the other entities under it.
+            ordered = sorted(contact["entities"], key=lambda e: 0 if e["type"] == 1 else 1)
+            for entity in ordered:
+                peer.send("$ent:" + encode_record(contact, entity))
+        peer.send("$end:")
+        answer = peer.read_line()
+        if answer is None or not answer.startswith("$batch:"):
+            return
+    if misbehaviour_at(args, len(contacts), peer):
+        return
+    peer.send("$bye:")
+
+
+def decode_record(argument):
+    parts = argument.split(",")
+    ident = [int(x) for x in parts[0].split("/")]
+    etype = ident[0]
+    kinds = KINDS.get(etype, "")
+    fields = []
+    for i, kind in enumerate(kinds):
+        raw = parts[i + 1] if i + 1 < len(parts) else ""
+        fields.append(unb64(raw) if kind == "b" else raw)
+    return ident, fields
+
+
+def serve_restore(peer, book, book_path, args):
+    """The phone receives records and gives the new ones identifiers of its own."""
+    contacts = book.setdefault("contacts", [])
+    by_key = {c["key"]: c for c in contacts}
+    mappings = []
+    while True:
+        line = peer.read_line()
+        if line is None:
+            break
+        if line.startswith("$batch:"):
+            mappings = []
+        elif line.startswith("$ent:"):
+            (etype, ckey, ckey2, ekey), fields = decode_record(line[5:])
+            contact = by_key.get(ckey)
+            if contact is None:
+                # A contact the computer created: give it the phone's own key.
+                contact = {"key": book.get("next_key", 9000), "key2": book.get("next_key", 9000), "entities": []}
+                book["next_key"] = contact["key"] + 1
+                contacts.append(contact)
+                by_key[ckey] = contact
+                by_key[contact["key"]] = contact
+            existing = [e for e in contact["entities"] if e["type"] == etype and e["key"] == ekey]
+            if existing and ekey >= 0:
+                existing[0]["fields"] = fields
+            else:
+                new_key = book.get("next_key", 9000)
+                book["next_key"] = new_key + 1
+                entity = {"type": etype, "key": new_key, "fields": fields}
+                contact["entities"].append(entity)
+                mappings.append("%d/%d/%d/%d=>%s" % (etype, ckey, ckey2, ekey, entity_id(etype, contact, entity)))
+        elif line.startswith("$del:"):
+            ckey = int(line[5:].split("/")[1])
+            contacts[:] = [c for c in contacts if c["key"] != ckey]
+        elif line.startswith("$ungroup:"):
+            contact = by_key.get(int(line[9:]))
+            if contact:
+                contact["entities"] = [e for e in contact["entities"] if e["type"] != 7]
+        elif line.startswith("$end:"):
+            save_book(book_path, book)
+            try:
+                peer.send("$batch:" + "".join(mappings))
+            except OSError:
+                break
+    save_book(book_path, book)
+
+
+def run_service(server, book_path, mode, args):
+    server.settimeout(ACCEPT_TIMEOUT)
+    try:
+        conn, _ = server.accept()
+    except OSError:
+        server.close()
+        return
+    server.close()
+    peer = Peer(conn)
+    try:
+        book = load_book(book_path)
+        if mode == "backup":
+            serve_backup(peer, book, args)
+        else:
+            serve_restore(peer, book, book_path, args)
+    except OSError:
+        pass
+    finally:
+        peer.close()
+
+
+def listen(port):
+    server = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    server.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+    server.bind(("127.0.0.1", port))
+    server.listen(1)
+    return server
+
+
+def cmd_serve(args):
+    server = listen(args.port)
+    if args.ready:
+        with open(args.ready, "w") as f:
+            f.write("%d\n" % os.getpid())
+    run_service(server, args.book, args.mode, args)
+
+
+def cmd_wifi(args):
+    greeter = listen(args.port)
+    if args.ready:
+        with open(args.ready, "w") as f:
+            f.write("%d\n" % os.getpid())
+    while True:
+        conn, _ = greeter.accept()
+        peer = Peer(conn)
+        try:
+            line = peer.read_line()
+            if line is None:
+                continue
+            if line.startswith("hello:"):
+                peer.send("hello:" + (args.id or load_book(args.book).get("id", "android-sim")))
+            elif line.startswith("backup:") or line.startswith("restore:"):
+                mode = "backup" if line.startswith("backup:") else "restore"
+                port = int(line.split(":")[-1].rstrip("/"))
+                # Listening before the greeting is closed, so the computer can connect at once.
+                service = listen(port)
+                threading.Thread(target=run_service, args=(service, args.book, mode, args), daemon=True).start()
+        except (OSError, ValueError):
+            pass
+        finally:
+            peer.close()
+
+
+FIRST = ["Zoë", "Łukasz", "李", "Андрей", "Maria", "Ömer", "さくら", "José", "Ana", "Οδυσσέας"]
+LAST = ["Müller", "王", "Иванова", "García", "Nakamura", "Smith", "Ødegård", "Kowalski", "Δημητρίου", "Ng"]
+
+
+def generate(count, seed, photos_every):
+    rng = random.Random(seed)
+    contacts = []
+    key = 100
+    for i in range(count):
+        ckey = 10 + i
+        ents = []
+
+        def add(etype, fields):
+            nonlocal key
+            key += 1
+            ents.append({"type": etype, "key": key, "fields": fields})
+
+        first = rng.choice(FIRST) + str(i)
+        last = rng.choice(LAST)
+        add(1, ["Dr." if i % 7 == 0 else "", first, "Q" if i % 3 == 0 else "", last, "Jr." if i % 11 == 0 else ""])
+        if photos_every and i % photos_every == 0:
+            picture = bytes([0xFF, 0xD8, 0xFF, 0xE0]) + bytes(rng.getrandbits(8) for _ in range(2000))
+            add(2, [base64.b64encode(picture).decode("ascii")])
+        add(3, [rng.choice(["mobile", "home", "work", "work mobile", "other"]), "", "+49 30 %07d" % i])
+        if i % 4 == 0:
+            add(3, ["", "Satellit ☎", "+1 555 %04d" % i])
+        add(4, [rng.choice(["home", "work", "other"]), "", "user%d@例え.jp" % i])
+        if i % 2 == 0:
+            add(5, ["default", "", "Ник%d" % i])
+            add(6, ["birthday", "", "19%02d-%02d-%02d" % (50 + i % 50, 1 + i % 12, 1 + i % 28)])
+            add(7, ["Família" if i % 4 == 0 else "Work"])
+            add(8, ["work", "", rng.choice(["skype", "qq", "jabber"]), "", "im%d" % i])
+            add(8, ["", "Zweit", "", "Tox", "tox%d" % i])
+            add(9, ["Line one, with comma\nLine two — ✓ %d" % i])
+            add(10, ["work", "", "Ålesund AS", "R&D", "CTO"])
+            add(11, [rng.choice(["parnet", "sister", "spouse"]), "", "Ана %d" % i])
+            add(12, ["home", "", "Deutschland", "NRW", "Köln", "Straße %d" % i, "50667"])
+            add(13, ["blog", "", "https://zoë.example/%d" % i])
+        contacts.append({"key": ckey, "key2": ckey, "entities": ents})
+    return {"device": "Simulated Phone ☎", "id": "sim-phone", "next_key": key + 1000, "contacts": contacts}
+
+
+def cmd_generate(args):
+    save_book(args.out, generate(args.count, args.seed, args.photos_every))
+
+
+def main():
+    parser = argparse.ArgumentParser(description="Android companion stand-in")
+    sub = parser.add_subparsers(dest="command", required=True)
+    for name in ("serve", "wifi"):
+        p = sub.add_parser(name)
+        p.add_argument("--book", required=True)
+        p.add_argument("--port", type=int, default=48888 if name == "wifi" else 0)
+        p.add_argument("--ready", help="file written once listening")
+        p.add_argument("--id", help="identifier answered to hello (default: the book's)")
+        p.add_argument("--mode", choices=("backup", "restore"), default="backup")
+        p.add_argument("--batch", type=int, default=50)
+        p.add_argument("--version", default="3")
+        p.add_argument("--error-at")
+        p.add_argument("--error-message", default="Kontakte gesperrt — 连接失败")
+        p.add_argument("--drop-at", type=int)
+        p.add_argument("--drop-mid-line", type=int)
+        p.add_argument("--silent-at", type=int)
+        p.add_argument("--oversize-at", type=int)
+        p.add_argument("--oversize-bytes", type=int, default=100 << 20)
+        p.add_argument("--no-count", action="store_true")
+    g = sub.add_parser("generate")
+    g.add_argument("--count", type=int, required=True)
+    g.add_argument("--seed", type=int, default=1)
+    g.add_argument("--photos-every", type=int, default=0)
+    g.add_argument("--out", required=True)
+    args = parser.parse_args()
+    {"serve": cmd_serve, "wifi": cmd_wifi, "generate": cmd_generate}[args.command](args)
+
+
+if __name__ == "__main__":
+    main()
