@@ -1,0 +1,3 @@
+#include "files/export/AbsExport.h"
+
+AbsExport::~AbsExport() = default;

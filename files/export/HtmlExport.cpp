@@ -1,0 +1,170 @@
+#include "files/export/HtmlExport.h"
+
+#include "core/model/Contact.h"
+#include "core/model/ContactFormat.h"
+#include "core/model/EntityType.h"
+#include "core/model/Labels.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QFile>
+#include <QImage>
+#include <QLocale>
+
+#include <functional>
+
+namespace {
+
+const QString kPlaceholder = QStringLiteral("contact.png");
+
+QString esc(const QString &text)
+{
+    QString html = text.toHtmlEscaped();
+    html.replace(u'\n', QStringLiteral("<br/>"));
+    return html;
+}
+
+QString dateText(const QString &iso)
+{
+    const QDate date = QDate::fromString(iso.left(10), Qt::ISODate);
+    if (!date.isValid())
+        return iso; // a birthday without a year ("--02-28") or foreign text: show it as it is
+    return QLocale().toString(date, QLocale::ShortFormat);
+}
+
+QString entityList(const QString &title, const QList<Entity> &entities,
+                   const std::function<QString(const Entity &)> &lineOf)
+{
+    QString html = QStringLiteral("<div style=\"margin-bottom:20px;\">\r\n<h2 class=\"ent_group\">") + title
+                   + QStringLiteral("</h2>\r\n<ul class=\"ent_list\">\r\n");
+    for (const Entity &e : entities)
+        html += QStringLiteral("<li>") + lineOf(e) + QStringLiteral("</li>\r\n");
+    return html + QStringLiteral("</ul>\r\n</div>\r\n");
+}
+
+QString labelled(int type, const Entity &e)
+{
+    return esc(formatLabelledValue(type, e));
+}
+
+QString organizationText(const Entity &e)
+{
+    QStringList parts;
+    for (int column : {4, 5, 1}) {
+        if (!e.text(column).isEmpty())
+            parts.append(e.text(column));
+    }
+    return parts.join(u' ').trimmed();
+}
+
+} // namespace
+
+HtmlExport::HtmlExport(const QString &exportFolder)
+    : m_photosDir(QDir(exportFolder).filePath(QStringLiteral("photos")))
+{
+    QDir().mkpath(m_photosDir.path());
+    m_usedNames.insert(kPlaceholder);
+}
+
+QByteArray HtmlExport::header(ContactSource &)
+{
+    const QString placeholder = m_photosDir.filePath(kPlaceholder);
+    if (!QFile::exists(placeholder))
+        QFile::copy(QStringLiteral(":/files/empty_contact.png"), placeholder);
+    const QString title = QCoreApplication::translate("HtmlExport", "Quillmarten Contact Porter");
+    QString html = QStringLiteral(
+        "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\" "
+        "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd\">\r\n"
+        "<html xmlns=\"http://www.w3.org/1999/xhtml\">\r\n"
+        "<head>\r\n"
+        "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\" />\r\n");
+    html += QStringLiteral("<title>") + esc(title) + QStringLiteral("</title>\r\n");
+    html += QStringLiteral(
+        "<style type=\"text/css\">\r\n"
+        ".photo{float:left;margin:5px;border:1px solid #A9A9A9;}\r\n"
+        ".ct_name{font-size:24px;font-weight:bold;font-style:italic;margin-bottom:20px;}\r\n"
+        ".ent_group{padding:0;margin:0;font-size:20px; font-weight:bold; font-style:italic}\r\n"
+        ".ent_list{margin:0; padding:0; list-style:none; font-size:18px}\r\n"
+        "</style></head>\r\n"
+        "<body style=\"background-color:#F1F5FB\">\r\n");
+    return html.toUtf8();
+}
+
+QByteArray HtmlExport::footer()
+{
+    return QByteArrayLiteral("</body></html>");
+}
+
+QString HtmlExport::writePicture(const Contact &contact)
+{
+    const QList<Entity> &photos = contact.entities(pim::ENTITY_PHOTO);
+    if (photos.isEmpty())
+        return kPlaceholder;
+    const QByteArray bytes = photos.first().bytes(15);
+    QImage image;
+    if (!image.loadFromData(bytes, "JPEG") && !image.loadFromData(bytes, "PNG"))
+        return kPlaceholder;
+    // Only digits and a counter make up the name: nothing a contact holds can steer the
+    // file out of the photos folder, and contacts without a stored id do not overwrite each other.
+    QString name = contact.id() > 0 ? QString::number(contact.id()) + QStringLiteral(".jpg") : QString();
+    while (name.isEmpty() || m_usedNames.contains(name))
+        name = QStringLiteral("picture-%1.jpg").arg(++m_unnamedPictures);
+    m_usedNames.insert(name);
+    if (image.hasAlphaChannel())
+        image = image.convertToFormat(QImage::Format_RGB32);
+    if (!image.save(m_photosDir.filePath(name), "JPEG"))
+        return kPlaceholder;
+    return name;
+}
+
+QByteArray HtmlExport::exportContact(const Contact &contact)
+{
+    QString html = QStringLiteral("<div style=\"margin-bottom:50px;\">\r\n");
+    html += QStringLiteral("<img class=\"photo\" src=\"photos/%1\" width=\"128\" />\r\n").arg(writePicture(contact));
+
+    QString name = esc(contact.fullName());
+    const QList<Entity> &nicknames = contact.entities(pim::ENTITY_NICKNAME);
+    if (!nicknames.isEmpty() && !nicknames.first().text(1).isEmpty())
+        name += QStringLiteral("<br/>&quot;") + esc(nicknames.first().text(1)) + QStringLiteral("&quot;");
+    const QList<Entity> &organizations = contact.entities(pim::ENTITY_ORGANIZATION);
+    if (!organizations.isEmpty()) {
+        const Entity &org = organizations.first();
+        if (!org.text(4).isEmpty())
+            name += QStringLiteral("<br/>") + esc(org.text(4));
+        if (!org.text(5).isEmpty())
+            name += QStringLiteral(" - ") + esc(org.text(5));
+        if (!org.text(1).isEmpty())
+            name += QStringLiteral("<br/>") + esc(org.text(1));
+    }
+    html += QStringLiteral("<div class=\"ct_name\">\r\n") + name
+            + QStringLiteral("\r\n</div><div style=\"clear:both\"></div>\r\n");
+
+    const auto listOf = [&contact, &html](int type, const QString &title,
+                                          const std::function<QString(const Entity &)> &lineOf) {
+        const QList<Entity> &entities = contact.entities(type);
+        if (!entities.isEmpty())
+            html += entityList(title, entities, lineOf);
+    };
+    using namespace pim;
+    listOf(ENTITY_PHONE, QStringLiteral("Phone:"), [](const Entity &e) { return labelled(ENTITY_PHONE, e); });
+    listOf(ENTITY_EMAIL, QStringLiteral("E-Mail:"), [](const Entity &e) { return labelled(ENTITY_EMAIL, e); });
+    listOf(ENTITY_EVENT, QStringLiteral("Date:"), [](const Entity &e) {
+        return esc(displayedLabel(ENTITY_EVENT, e) + u':' + dateText(e.text(1)));
+    });
+    listOf(ENTITY_IM, QStringLiteral("IM:"), [](const Entity &e) { return labelled(ENTITY_IM, e); });
+    if (organizations.size() >= 2) {
+        html += entityList(QStringLiteral("Organization:"), organizations.mid(1), [](const Entity &e) {
+            return esc(displayedLabel(ENTITY_ORGANIZATION, e) + u':' + organizationText(e));
+        });
+    }
+    listOf(ENTITY_RELATION, QStringLiteral("Relationship:"),
+           [](const Entity &e) { return labelled(ENTITY_RELATION, e); });
+    listOf(ENTITY_POSTAL, QStringLiteral("Address:"), [](const Entity &e) {
+        return QStringLiteral("<b>") + esc(displayedLabel(ENTITY_POSTAL, e)) + QStringLiteral("</b><br/>")
+               + esc(formatAddress(e));
+    });
+    listOf(ENTITY_WEBSITE, QStringLiteral("Website:"), [](const Entity &e) { return labelled(ENTITY_WEBSITE, e); });
+    listOf(ENTITY_NOTE, QStringLiteral("Notes:"), [](const Entity &e) { return esc(e.text(1)); });
+    html += QStringLiteral("</div>\r\n");
+    return html.toUtf8();
+}

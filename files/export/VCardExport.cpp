@@ -1,0 +1,274 @@
+#include "files/export/VCardExport.h"
+
+#include "core/model/Contact.h"
+#include "core/model/EntityType.h"
+#include "core/model/Labels.h"
+#include "files/export/VCardTypes.h"
+
+namespace {
+
+constexpr qsizetype kMaxLineOctets = 75;
+
+// Property groups ("item1.") tie a custom label or a country code to the property it belongs to.
+class CardBuilder
+{
+public:
+    QList<VCardProperty> properties;
+
+    VCardProperty &add(QByteArray name, QByteArray value)
+    {
+        properties.append(VCardProperty{{}, std::move(name), {}, std::move(value)});
+        return properties.last();
+    }
+
+    // Adds the property, and an X-ABLabel beside it when the entity has a custom label.
+    void addLabelled(VCardProperty property, const Entity &entity)
+    {
+        const QString custom = entity.text(3);
+        if (custom.isEmpty()) {
+            properties.append(std::move(property));
+            return;
+        }
+        property.group = nextGroup();
+        const QByteArray group = property.group;
+        properties.append(std::move(property));
+        properties.append(VCardProperty{group, "X-ABLabel", {}, VCardExport::escapeText(custom)});
+    }
+
+    QByteArray nextGroup() { return "item" + QByteArray::number(++m_groups); }
+
+private:
+    int m_groups = 0;
+};
+
+QByteArray components(std::initializer_list<QString> parts)
+{
+    QByteArray out;
+    bool first = true;
+    for (const QString &part : parts) {
+        if (!first)
+            out += ';';
+        first = false;
+        out += VCardExport::escapeText(part);
+    }
+    return out;
+}
+
+// A parameter value may not hold ":", ";" or ",", unquoted; quotes themselves cannot be written.
+QByteArray paramValue(const QString &text)
+{
+    QByteArray utf8 = text.toUtf8();
+    utf8.replace('"', "'").replace('\r', ' ').replace('\n', ' ');
+    if (utf8.contains(':') || utf8.contains(';') || utf8.contains(','))
+        return '"' + utf8 + '"';
+    return utf8;
+}
+
+QByteArray pictureType(const QByteArray &bytes)
+{
+    if (bytes.startsWith("\x89PNG"))
+        return "PNG";
+    if (bytes.startsWith("GIF8"))
+        return "GIF";
+    return "JPEG";
+}
+
+void addEntity(CardBuilder &card, int type, const Entity &e)
+{
+    const int code = e.value(2).toInt();
+    switch (type) {
+    case pim::ENTITY_NAME:
+        break; // written with FN at the top of the card
+    case pim::ENTITY_PHOTO: {
+        const QByteArray bytes = e.bytes(15);
+        if (bytes.isEmpty())
+            break;
+        VCardProperty &p = card.add("PHOTO", bytes.toBase64());
+        p.params = {{"ENCODING", "b"}, {"TYPE", pictureType(bytes)}};
+        break;
+    }
+    case pim::ENTITY_PHONE: {
+        VCardProperty p{{}, "TEL", {}, VCardExport::escapeText(e.text(1))};
+        const QByteArray types = vcardtypes::phoneTypes(code);
+        if (!types.isEmpty())
+            p.params = {{"TYPE", types}};
+        card.addLabelled(std::move(p), e);
+        break;
+    }
+    case pim::ENTITY_EMAIL:
+        card.addLabelled({{}, "EMAIL", {{"TYPE", vcardtypes::emailTypes(code)}}, VCardExport::escapeText(e.text(1))}, e);
+        break;
+    case pim::ENTITY_NICKNAME:
+        card.add("NICKNAME", VCardExport::escapeText(e.text(1)));
+        break;
+    case pim::ENTITY_EVENT: {
+        VCardProperty p{{}, code == 3 ? "BDAY" : "X-EVENT", {}, e.text(1).toUtf8()};
+        if (code != 3)
+            p.params = {{"TYPE", code == 1 ? "anniversary" : "other"}};
+        card.addLabelled(std::move(p), e);
+        break;
+    }
+    case pim::ENTITY_GROUP:
+        card.add("CATEGORIES", VCardExport::escapeText(e.text(2)));
+        break;
+    case pim::ENTITY_IM: {
+        QByteArray types = vcardtypes::imProtocolType(e.value(5).toInt());
+        const QByteArray kind = vcardtypes::imTypeWord(code);
+        if (!kind.isEmpty())
+            types += (types.isEmpty() ? "" : ",") + kind;
+        VCardProperty p{{}, "X-IM", {}, VCardExport::escapeText(e.text(1))};
+        if (!types.isEmpty())
+            p.params.append({"TYPE", types});
+        if (!e.text(6).isEmpty())
+            p.params.append({"X-SERVICE-TYPE", paramValue(e.text(6))});
+        else if (e.contains(5) && vcardtypes::imProtocolType(e.value(5).toInt()).isEmpty())
+            p.params.append({"X-SERVICE-TYPE", paramValue(imProtocolLabels().value(e.value(5).toInt()))});
+        card.addLabelled(std::move(p), e);
+        break;
+    }
+    case pim::ENTITY_NOTE:
+        card.add("NOTE", VCardExport::escapeText(e.text(1)));
+        break;
+    case pim::ENTITY_ORGANIZATION:
+        if (!e.text(4).isEmpty())
+            card.add("TITLE", VCardExport::escapeText(e.text(4)));
+        card.add("ORG", components({e.text(1), e.text(5)}));
+        break;
+    case pim::ENTITY_RELATION: {
+        VCardProperty p{{}, "X-REL", {}, VCardExport::escapeText(e.text(1))};
+        const QByteArray word = vcardtypes::relationType(code);
+        if (!word.isEmpty())
+            p.params = {{"TYPE", word}};
+        card.addLabelled(std::move(p), e);
+        break;
+    }
+    case pim::ENTITY_POSTAL: {
+        VCardProperty p{{},
+                        "ADR",
+                        {{"TYPE", vcardtypes::postalType(code)}},
+                        components({e.text(5), e.text(6), e.text(4), e.text(7), e.text(8), e.text(9), e.text(10)})};
+        const QString countryCode = e.text(11);
+        if (countryCode.isEmpty()) {
+            card.addLabelled(std::move(p), e);
+            break;
+        }
+        // The country code travels as Apple's X-ABADR in the address's own group.
+        p.group = card.nextGroup();
+        const QByteArray group = p.group;
+        card.properties.append(std::move(p));
+        card.properties.append({group, "X-ABADR", {}, VCardExport::escapeText(countryCode)});
+        if (!e.text(3).isEmpty())
+            card.properties.append({group, "X-ABLabel", {}, VCardExport::escapeText(e.text(3))});
+        break;
+    }
+    case pim::ENTITY_WEBSITE:
+        card.addLabelled({{}, "URL", {{"TYPE", vcardtypes::websiteType(code)}}, e.text(1).toUtf8()}, e);
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace
+
+QByteArray VCardExport::header(ContactSource &)
+{
+    return {};
+}
+
+QByteArray VCardExport::footer()
+{
+    return {};
+}
+
+QByteArray VCardExport::exportContact(const Contact &contact)
+{
+    CardBuilder card;
+    card.add("VERSION", "3.0");
+    card.add("FN", escapeText(contact.fullName()));
+    const QList<Entity> &names = contact.entities(pim::ENTITY_NAME);
+    const Entity name = names.isEmpty() ? Entity() : names.first();
+    // N is required in 3.0 and lists the family name first.
+    card.add("N", components({name.text(3), name.text(2), name.text(4), name.text(5), name.text(6)}));
+    if (!name.text(7).isEmpty())
+        card.add("X-PHONETIC-FIRST-NAME", escapeText(name.text(7)));
+    if (!name.text(8).isEmpty())
+        card.add("X-PHONETIC-LAST-NAME", escapeText(name.text(8)));
+    for (auto it = contact.entities().cbegin(); it != contact.entities().cend(); ++it) {
+        for (const Entity &entity : it.value())
+            addEntity(card, it.key(), entity);
+    }
+    return serializeCard(card.properties);
+}
+
+QByteArray VCardExport::serializeCard(const QList<VCardProperty> &properties)
+{
+    QByteArray out = "BEGIN:VCARD\r\n";
+    for (const VCardProperty &p : properties) {
+        QByteArray line;
+        if (!p.group.isEmpty())
+            line += p.group + '.';
+        line += p.name;
+        for (const auto &[name, value] : p.params)
+            line += ';' + name + '=' + value;
+        line += ':' + p.value;
+        out += foldLine(line);
+    }
+    out += "END:VCARD\r\n";
+    return out;
+}
+
+QByteArray VCardExport::escapeText(const QString &text)
+{
+    QByteArray out;
+    const QByteArray utf8 = text.toUtf8();
+    out.reserve(utf8.size());
+    for (qsizetype i = 0; i < utf8.size(); ++i) {
+        const char c = utf8.at(i);
+        switch (c) {
+        case '\\':
+            out += "\\\\";
+            break;
+        case ';':
+            out += "\\;";
+            break;
+        case ',':
+            out += "\\,";
+            break;
+        case '\r':
+            if (i + 1 < utf8.size() && utf8.at(i + 1) == '\n')
+                ++i;
+            out += "\\n";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
+QByteArray VCardExport::foldLine(const QByteArray &line)
+{
+    if (line.size() <= kMaxLineOctets)
+        return line + "\r\n";
+    QByteArray out;
+    out.reserve(line.size() + line.size() / 40 + 4);
+    qsizetype start = 0;
+    // Continuation lines begin with a space, which takes one of their 75 octets.
+    qsizetype room = kMaxLineOctets;
+    while (line.size() - start > room) {
+        qsizetype end = start + room;
+        while (end > start + 1 && (static_cast<unsigned char>(line.at(end)) & 0xC0) == 0x80)
+            --end; // never cut a UTF-8 sequence
+        out += line.mid(start, end - start);
+        out += "\r\n ";
+        start = end;
+        room = kMaxLineOctets - 1;
+    }
+    out += line.mid(start);
+    out += "\r\n";
+    return out;
+}

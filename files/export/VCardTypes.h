@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QByteArray>
+#include <QSet>
+#include <QString>
+
+// The TYPE words of vCard properties and the label codes they stand for, in both directions.
+// Every label code the program knows gets a word, so that a label survives a round trip;
+// words other programs write (cell, mobile, iPhone, main, textphone) are understood too.
+namespace vcardtypes {
+
+// Lower-case TYPE words, comma separated, for writing; empty when the code has none.
+[[nodiscard]] QByteArray phoneTypes(int code);
+[[nodiscard]] QByteArray emailTypes(int code);
+[[nodiscard]] QByteArray imProtocolType(int code);
+[[nodiscard]] QByteArray imTypeWord(int code);
+[[nodiscard]] QByteArray relationType(int code);
+[[nodiscard]] QByteArray postalType(int code);
+[[nodiscard]] QByteArray websiteType(int code);
+
+// Label code from the lower-case TYPE words of a property.
+[[nodiscard]] int phoneCode(const QSet<QByteArray> &types);
+[[nodiscard]] int emailCode(const QSet<QByteArray> &types);
+// -1 when no word names a protocol.
+[[nodiscard]] int imProtocolCode(const QSet<QByteArray> &types);
+[[nodiscard]] int imTypeCode(const QSet<QByteArray> &types);
+[[nodiscard]] int relationCode(const QSet<QByteArray> &types);
+[[nodiscard]] int postalCode(const QSet<QByteArray> &types);
+[[nodiscard]] int websiteCode(const QSet<QByteArray> &types);
+
+// An Apple-style "_$!<Mobile>!$_" label: the code of the matching word of the entity type's
+// label table (spaces and case ignored), or -1 when the text is no such label.
+[[nodiscard]] int standardLabelCode(int entityType, const QString &label);
+
+} // namespace vcardtypes

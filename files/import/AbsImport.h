@@ -1,0 +1,53 @@
+#pragma once
+
+#include "core/model/Contact.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <stdexcept>
+
+// A file that cannot be imported at all (unreadable, not a contact file). what() is UTF-8.
+class ImportError final : public std::runtime_error
+{
+public:
+    explicit ImportError(const QString &message)
+        : std::runtime_error(message.toStdString())
+    {
+    }
+};
+
+// One contact file format, read record by record.
+class AbsImport
+{
+public:
+    AbsImport() = default;
+    virtual ~AbsImport();
+    AbsImport(const AbsImport &) = delete;
+    AbsImport &operator=(const AbsImport &) = delete;
+
+    // Reads the file; throws ImportError when it cannot be read or is not of this format.
+    virtual void open(const QString &path) = 0;
+    [[nodiscard]] virtual qsizetype count() const = 0;
+    [[nodiscard]] virtual bool hasNext() const = 0;
+    // The next record's contact; nullopt for a record that cannot be read (see problems()).
+    [[nodiscard]] virtual std::optional<Contact> next() = 0;
+    virtual void close() {}
+
+    // What could not be read, one line each ("card 3 (line 17): ..."), in file order.
+    [[nodiscard]] const QStringList &problems() const { return m_problems; }
+
+protected:
+    void addProblem(const QString &problem) { m_problems.append(problem); }
+
+private:
+    QStringList m_problems;
+};
+
+// A contact needs a name to be stored; records without one are named after what they hold.
+void nameUnnamedContact(Contact &contact);
+// ISO 8601 text for a date in any of the common spellings: "1990-02-28", "19900228",
+// "1990-02-28T10:00:00Z", "--02-28", "--0228", "2/28/1990"; empty for "0/0/00";
+// anything else unchanged.
+[[nodiscard]] QString normalizedDate(const QString &text);

@@ -1,0 +1,372 @@
+#include "files/import/CSVImport.h"
+
+#include "core/model/ContactFormat.h"
+#include "core/model/EntityType.h"
+#include "core/model/Labels.h"
+#include "files/import/CsvReader.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QMap>
+#include <QRegularExpression>
+
+namespace {
+
+using ColumnTable = QHash<QString, CsvColumnSpec>;
+
+const ColumnTable &columnTable()
+{
+    static const ColumnTable table = [] {
+        ColumnTable t;
+        const auto add = [&t](std::initializer_list<const char16_t *> names, CsvColumnSpec spec) {
+            for (const char16_t *name : names)
+                t.insert(QString::fromUtf16(name), spec);
+        };
+        using namespace pim;
+        add({u"Title", u"Prefix", u"Name Prefix"}, {ENTITY_NAME, 0, 0, 5});
+        add({u"First Name", u"Given Name"}, {ENTITY_NAME, 0, 0, 2});
+        add({u"Middle Name", u"Additional Name"}, {ENTITY_NAME, 0, 0, 4});
+        add({u"Last Name", u"Family Name"}, {ENTITY_NAME, 0, 0, 3});
+        add({u"Suffix", u"Name Suffix"}, {ENTITY_NAME, 0, 0, 6});
+        add({u"Phonetic First Name", u"Given Name Yomi", u"Given Yomi"}, {ENTITY_NAME, 0, 0, 7});
+        add({u"Phonetic Last Name", u"Family Name Yomi", u"Surname Yomi"}, {ENTITY_NAME, 0, 0, 8});
+        add({u"Name", u"File As", u"Display Name"}, {CSVImport::kDisplayNameColumn, 0, 0, 1});
+        add({u"Nickname"}, {ENTITY_NICKNAME, 0, 0, 1});
+        add({u"Categories", u"Category", u"Group Membership", u"Labels"}, {ENTITY_GROUP, 0, 0, 2});
+        add({u"Notes"}, {ENTITY_NOTE, 0, 0, 1});
+        add({u"Company", u"Organization Name"}, {ENTITY_ORGANIZATION, 0, 0, 1});
+        add({u"Department", u"Organization Department"}, {ENTITY_ORGANIZATION, 0, 0, 5});
+        add({u"Job Title", u"Organization Title"}, {ENTITY_ORGANIZATION, 0, 0, 4});
+        add({u"Web Page"}, {ENTITY_WEBSITE, 1, 2, 1});
+        add({u"Birthday"}, {ENTITY_EVENT, 3, 2, 1});
+        add({u"Anniversary"}, {ENTITY_EVENT, 1, 2, 1});
+        add({u"E-mail Address"}, {ENTITY_EMAIL, 1, 2, 1});
+        add({u"E-mail 2 Address"}, {ENTITY_EMAIL, 2, 2, 1});
+        add({u"E-mail 3 Address"}, {ENTITY_EMAIL, 0, 2, 1});
+        const std::pair<const char16_t *, int> phones[] = {
+            {u"Primary Phone", 12}, {u"Home Phone", 1},         {u"Home Phone 2", 1},       {u"Mobile Phone", 2},
+            {u"Pager", 6},          {u"Company Main Phone", 10}, {u"Business Phone", 3},    {u"Business Phone 2", 17},
+            {u"Business Fax", 4},   {u"Assistant's Phone", 19}, {u"Other Phone", 0},        {u"Other Fax", 13},
+            {u"Home Fax", 5},       {u"Callback", 8},           {u"Car Phone", 9},          {u"ISDN", 11},
+            {u"Radio Phone", 14},   {u"TTY/TDD Phone", 16},     {u"Telex", 15}};
+        for (const auto &[name, label] : phones)
+            add({name}, {ENTITY_PHONE, label, 2, 1});
+        const std::pair<const char16_t *, int> relations[] = {
+            {u"Spouse", 14}, {u"Children", 3}, {u"Manager's Name", 7}, {u"Assistant's Name", 1}, {u"Referred By", 11}};
+        for (const auto &[name, label] : relations)
+            add({name}, {ENTITY_RELATION, label, 2, 1});
+        const std::pair<QString, int> prefixes[] = {
+            {QStringLiteral("Home"), 1}, {QStringLiteral("Business"), 2}, {QStringLiteral("Other"), 0}};
+        for (const auto &[prefix, label] : prefixes) {
+            for (const QString &street : {QStringLiteral(" Street"), QStringLiteral(" Street 2"), QStringLiteral(" Street 3")})
+                t.insert(prefix + street, {ENTITY_POSTAL, label, 2, 4});
+            t.insert(prefix + QStringLiteral(" City"), {ENTITY_POSTAL, label, 2, 7});
+            t.insert(prefix + QStringLiteral(" State"), {ENTITY_POSTAL, label, 2, 8});
+            t.insert(prefix + QStringLiteral(" Postal Code"), {ENTITY_POSTAL, label, 2, 9});
+            t.insert(prefix + QStringLiteral(" Country"), {ENTITY_POSTAL, label, 2, 10});
+            t.insert(prefix + QStringLiteral(" Country/Region"), {ENTITY_POSTAL, label, 2, 10});
+        }
+        // The program's own export: label words of the label tables.
+        const auto generated = [&t](const QString &prefix, const LabelTable &labels, int type, int labelColumn) {
+            for (auto it = labels.cbegin(); it != labels.cend(); ++it)
+                t.insert(prefix + it.value(), {type, it.key(), labelColumn, 1});
+        };
+        generated(QStringLiteral("Tel:"), phoneLabels(), ENTITY_PHONE, 2);
+        generated(QStringLiteral("Email:"), emailLabels(), ENTITY_EMAIL, 2);
+        generated(QStringLiteral("Date:"), eventLabels(), ENTITY_EVENT, 2);
+        generated(QStringLiteral("IM:"), imProtocolLabels(), ENTITY_IM, 5);
+        generated(QStringLiteral("Rel:"), relationLabels(), ENTITY_RELATION, 2);
+        generated(QStringLiteral("Url:"), websiteLabels(), ENTITY_WEBSITE, 2);
+        const LabelTable &addresses = addressLabels();
+        for (auto it = addresses.cbegin(); it != addresses.cend(); ++it) {
+            const QString prefix = QStringLiteral("Addr:") + it.value();
+            t.insert(prefix + QStringLiteral(":Street"), {ENTITY_POSTAL, it.key(), 2, 4});
+            t.insert(prefix + QStringLiteral(":City"), {ENTITY_POSTAL, it.key(), 2, 7});
+            t.insert(prefix + QStringLiteral(":State"), {ENTITY_POSTAL, it.key(), 2, 8});
+            t.insert(prefix + QStringLiteral(":Postcode"), {ENTITY_POSTAL, it.key(), 2, 9});
+            t.insert(prefix + QStringLiteral(":Country"), {ENTITY_POSTAL, it.key(), 2, 10});
+        }
+        return t;
+    }();
+    return table;
+}
+
+// "Phone 1 - Value", "E-mail 2 - Type", "Address 1 - City": the numbered column groups of
+// the web address book's export.
+const QRegularExpression &pairPattern()
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("^(Phone|E-mail|Address|Website|Relation|Event|IM|Organization) (\\d+) - (.+)$"));
+    return pattern;
+}
+
+const QLatin1StringView kSeparator{" ::: "};
+
+QStringList pieces(const QString &cell)
+{
+    QStringList out;
+    for (const QString &piece : cell.split(kSeparator)) {
+        if (!piece.trimmed().isEmpty())
+            out.append(piece.trimmed());
+    }
+    return out;
+}
+
+QString squeezed(QString word)
+{
+    word = word.toLower();
+    word.remove(u' ');
+    return word;
+}
+
+int codeOfWord(const LabelTable &table, const QString &word)
+{
+    const QString wanted = squeezed(word);
+    for (auto it = table.cbegin(); it != table.cend(); ++it) {
+        if (squeezed(it.value()) == wanted)
+            return it.key();
+    }
+    return -1;
+}
+
+// A label cell ("* Mobile", "Work", "Boat"): the table's code, or a custom label.
+void applyLabelText(int type, const QString &text, Entity &e, int defaultCode)
+{
+    QString label = text.trimmed();
+    if (label.startsWith(u'*'))
+        label = label.mid(1).trimmed(); // the primary value's mark
+    if (label.isEmpty()) {
+        e.setValue(2, defaultCode);
+        return;
+    }
+    const int code = codeOfWord(labelTableOf(type), label);
+    if (code >= 0) {
+        e.setValue(2, code);
+    } else {
+        e.setValue(2, 0);
+        e.setValue(3, label);
+    }
+}
+
+int kindType(const QString &kind)
+{
+    static const QHash<QString, int> kinds{{QStringLiteral("Phone"), pim::ENTITY_PHONE},
+                                           {QStringLiteral("E-mail"), pim::ENTITY_EMAIL},
+                                           {QStringLiteral("Address"), pim::ENTITY_POSTAL},
+                                           {QStringLiteral("Website"), pim::ENTITY_WEBSITE},
+                                           {QStringLiteral("Relation"), pim::ENTITY_RELATION},
+                                           {QStringLiteral("Event"), pim::ENTITY_EVENT},
+                                           {QStringLiteral("IM"), pim::ENTITY_IM},
+                                           {QStringLiteral("Organization"), pim::ENTITY_ORGANIZATION}};
+    return kinds.value(kind);
+}
+
+int partColumn(int type, const QString &field)
+{
+    if (type == pim::ENTITY_POSTAL) {
+        static const QHash<QString, int> parts{
+            {QStringLiteral("Street"), 4},      {QStringLiteral("City"), 7},        {QStringLiteral("PO Box"), 5},
+            {QStringLiteral("Region"), 8},      {QStringLiteral("Postal Code"), 9}, {QStringLiteral("Country"), 10},
+            {QStringLiteral("Extended Address"), 6}};
+        return parts.value(field);
+    }
+    if (type == pim::ENTITY_ORGANIZATION) {
+        static const QHash<QString, int> parts{{QStringLiteral("Name"), 1},
+                                               {QStringLiteral("Title"), 4},
+                                               {QStringLiteral("Department"), 5}};
+        return parts.value(field);
+    }
+    return field == u"Value" ? 1 : 0;
+}
+
+void addGoogleGroup(Contact &contact, int type, const QHash<QString, QString> &fields)
+{
+    const QString label = fields.value(QStringLiteral("Type"), fields.value(QStringLiteral("Label")));
+    // Every part may hold several values; the n-th values of the parts make the n-th entity.
+    QMap<int, QStringList> parts;
+    qsizetype count = 0;
+    for (auto it = fields.cbegin(); it != fields.cend(); ++it) {
+        const int column = partColumn(type, it.key());
+        if (column == 0)
+            continue;
+        parts[column] = it.value().split(kSeparator);
+        count = std::max(count, parts[column].size());
+    }
+    for (qsizetype i = 0; i < count; ++i) {
+        Entity e;
+        bool any = false;
+        for (auto it = parts.cbegin(); it != parts.cend(); ++it) {
+            const QString value = it.value().value(i).trimmed();
+            if (value.isEmpty())
+                continue;
+            e.setValue(it.key(), type == pim::ENTITY_EVENT ? normalizedDate(value) : value);
+            any = true;
+        }
+        if (!any)
+            continue;
+        if (type == pim::ENTITY_IM) {
+            const QString service = fields.value(QStringLiteral("Service")).trimmed();
+            const int protocol = codeOfWord(imProtocolLabels(), service);
+            if (protocol >= 0)
+                e.setValue(5, protocol);
+            else if (!service.isEmpty())
+                e.setValue(6, service);
+            applyLabelText(pim::ENTITY_IM, label, e, 1);
+        } else if (type != pim::ENTITY_ORGANIZATION) {
+            applyLabelText(type, label, e, type == pim::ENTITY_PHONE ? 2 : type == pim::ENTITY_EMAIL ? 1 : 0);
+        }
+        if (type == pim::ENTITY_POSTAL)
+            e.setValue(1, formatAddress(e));
+        contact.addEntity(type, e);
+    }
+}
+
+} // namespace
+
+CsvColumnSpec CSVImport::csvColumnSpec(const QString &columnName)
+{
+    return columnTable().value(columnName);
+}
+
+void CSVImport::open(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw ImportError(QStringLiteral("Cannot read %1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
+    const QByteArray data = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw ImportError(QStringLiteral("Cannot read %1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
+    openData(data, QDir::toNativeSeparators(path));
+}
+
+void CSVImport::openData(const QByteArray &data, const QString &shownName)
+{
+    QString text;
+    try {
+        text = CsvReader::decode(data);
+    } catch (const ImportError &e) {
+        throw ImportError(QStringLiteral("%1 is not a contacts CSV file: %2").arg(shownName, QString::fromUtf8(e.what())));
+    }
+    QList<QStringList> rows = CsvReader::parse(text, CsvReader::detectDelimiter(text));
+    m_header = rows.isEmpty() ? QStringList() : rows.takeFirst();
+    for (QString &name : m_header)
+        name = name.trimmed();
+    m_rows = std::move(rows);
+    m_cursor = 0;
+    if (m_rows.isEmpty() && m_header.isEmpty())
+        return; // an empty file: nothing to import, nothing wrong
+    const bool known = std::any_of(m_header.cbegin(), m_header.cend(), [](const QString &name) {
+        return csvColumnSpec(name).entityType != 0 || pairPattern().match(name).hasMatch();
+    });
+    if (!known) {
+        QStringList shown = m_header.mid(0, 3);
+        for (QString &name : shown)
+            name = name.left(40);
+        throw ImportError(QStringLiteral("%1 is not a contacts CSV file: none of its columns (%2) names a contact field.")
+                              .arg(shownName, shown.join(QStringLiteral(", "))));
+    }
+}
+
+std::optional<Contact> CSVImport::next()
+{
+    const QStringList &row = m_rows.at(m_cursor++);
+    Contact contact;
+    Entity name;
+    Entity organization;
+    QMap<int, Entity> postals; // by label: the flat address columns of one kind fill one address
+    QString displayName;
+    QMap<std::pair<QString, int>, QHash<QString, QString>> googleGroups;
+
+    for (qsizetype i = 0; i < m_header.size(); ++i) {
+        const QString value = row.value(i);
+        if (value.trimmed().isEmpty())
+            continue;
+        const QString &column = m_header.at(i);
+        const CsvColumnSpec spec = csvColumnSpec(column);
+        if (spec.entityType == 0) {
+            if (const auto m = pairPattern().match(column); m.hasMatch())
+                googleGroups[{m.captured(1), m.captured(2).toInt()}].insert(m.captured(3), value);
+            continue;
+        }
+        switch (spec.entityType) {
+        case kDisplayNameColumn:
+            if (displayName.isEmpty())
+                displayName = value.trimmed();
+            break;
+        case pim::ENTITY_NAME:
+            name.setValue(spec.valueColumn, value.trimmed());
+            break;
+        case pim::ENTITY_ORGANIZATION:
+            organization.setValue(spec.valueColumn, value.trimmed());
+            break;
+        case pim::ENTITY_NICKNAME:
+        case pim::ENTITY_NOTE: {
+            QList<Entity> &list = contact.entities()[spec.entityType];
+            if (list.isEmpty())
+                list.append(Entity());
+            const QString old = list.first().text(1);
+            list.first().setValue(1, old.isEmpty() ? value : old + u'\n' + value);
+            break;
+        }
+        case pim::ENTITY_GROUP: {
+            // Outlook separates categories with ";", the web address book with " ::: ".
+            QStringList groups = pieces(value);
+            if (column == u"Categories")
+                groups = pieces(QString(value).replace(u';', kSeparator));
+            for (QString group : groups) {
+                if (group.startsWith(u'*'))
+                    continue; // system groups ("* myContacts", "* starred")
+                Entity e;
+                e.setValue(2, group);
+                contact.addEntity(pim::ENTITY_GROUP, e);
+            }
+            break;
+        }
+        case pim::ENTITY_POSTAL: {
+            Entity &e = postals[spec.label];
+            e.setValue(2, spec.label);
+            const QString old = e.text(spec.valueColumn);
+            // Street, Street 2 and Street 3 are lines of one street.
+            e.setValue(spec.valueColumn, old.isEmpty() ? value.trimmed() : old + u'\n' + value.trimmed());
+            break;
+        }
+        default:
+            // One entity per value: "Home Phone" and "Home Phone 2" are two phones.
+            for (const QString &piece : pieces(value)) {
+                Entity e;
+                e.setValue(spec.valueColumn, spec.entityType == pim::ENTITY_EVENT ? normalizedDate(piece) : piece);
+                if (spec.labelColumn != 0)
+                    e.setValue(spec.labelColumn, spec.label);
+                if (spec.entityType == pim::ENTITY_IM)
+                    e.setValue(2, 1);
+                if (!e.text(spec.valueColumn).isEmpty())
+                    contact.addEntity(spec.entityType, e);
+            }
+            break;
+        }
+    }
+    for (auto it = googleGroups.cbegin(); it != googleGroups.cend(); ++it)
+        addGoogleGroup(contact, kindType(it.key().first), it.value());
+
+    if (name.hasValues()) {
+        name.setValue(1, formatFullName(name));
+        contact.entities()[pim::ENTITY_NAME].prepend(name);
+    }
+    if (organization.hasValues())
+        contact.entities()[pim::ENTITY_ORGANIZATION].prepend(organization);
+    for (Entity e : postals) {
+        e.setValue(1, formatAddress(e));
+        contact.addEntity(pim::ENTITY_POSTAL, e);
+    }
+    const QString structured = name.hasValues() ? name.text(1) : QString();
+    contact.setFullName(!structured.isEmpty() ? structured : displayName);
+    if (!displayName.isEmpty() && !name.hasValues()) {
+        Entity e;
+        e.setValue(2, displayName);
+        e.setValue(1, displayName);
+        contact.entities()[pim::ENTITY_NAME].prepend(e);
+    }
+    nameUnnamedContact(contact);
+    return contact;
+}

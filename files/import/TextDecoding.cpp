@@ -1,0 +1,87 @@
+#include "files/import/TextDecoding.h"
+
+#include <QStringDecoder>
+
+namespace {
+
+bool isAscii(const QByteArray &bytes)
+{
+    for (const char c : bytes) {
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+bool isUtf8Name(const QByteArray &charset)
+{
+    const QByteArray lower = charset.toLower();
+    return lower == "utf-8" || lower == "utf8";
+}
+
+} // namespace
+
+bool TextDecoding::isValidUtf8(const QByteArray &bytes)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.constData());
+    const auto *end = p + bytes.size();
+    while (p < end) {
+        const unsigned char c = *p++;
+        if (c < 0x80)
+            continue;
+        int more = 0;
+        char32_t code = 0;
+        if (c >= 0xC2 && c <= 0xDF) {
+            more = 1;
+            code = c & 0x1F;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            more = 2;
+            code = c & 0x0F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            more = 3;
+            code = c & 0x07;
+        } else {
+            return false;
+        }
+        if (end - p < more)
+            return false;
+        for (int i = 0; i < more; ++i) {
+            if ((p[i] & 0xC0) != 0x80)
+                return false;
+            code = (code << 6) | (p[i] & 0x3F);
+        }
+        p += more;
+        // Overlong forms, surrogates and code points past U+10FFFF are not UTF-8.
+        if ((more == 2 && code < 0x800) || (more == 3 && code < 0x10000) || code > 0x10FFFF
+            || (code >= 0xD800 && code <= 0xDFFF))
+            return false;
+    }
+    return true;
+}
+
+QString TextDecoding::fromWindows1252(const QByteArray &bytes)
+{
+    QStringDecoder decoder("windows-1252");
+    if (!decoder.isValid())
+        return QString::fromLatin1(bytes);
+    return decoder.decode(bytes);
+}
+
+QString TextDecoding::decode(const QByteArray &bytes, const QByteArray &charset)
+{
+    if (isAscii(bytes))
+        return QString::fromLatin1(bytes);
+    if (charset.isEmpty() || isUtf8Name(charset)) {
+        // A card that claims UTF-8 but holds Windows-1252 bytes is common; believe the bytes.
+        if (isValidUtf8(bytes))
+            return QString::fromUtf8(bytes);
+        return fromWindows1252(bytes);
+    }
+    auto known = m_known.constFind(charset);
+    if (known == m_known.cend())
+        known = m_known.insert(charset, QStringDecoder(charset.constData()).isValid());
+    if (!*known)
+        return decode(bytes, {});
+    QStringDecoder decoder(charset.constData());
+    return decoder.decode(bytes);
+}

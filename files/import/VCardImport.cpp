@@ -1,0 +1,416 @@
+#include "files/import/VCardImport.h"
+
+#include "core/model/ContactFormat.h"
+#include "core/model/EntityType.h"
+#include "core/model/Labels.h"
+#include "files/export/VCardTypes.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QSet>
+
+namespace {
+
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+QByteArray quotedPrintableDecode(const QByteArray &in)
+{
+    QByteArray out;
+    out.reserve(in.size());
+    for (qsizetype i = 0; i < in.size(); ++i) {
+        const char c = in.at(i);
+        if (c == '=' && i + 2 < in.size()) {
+            const int high = hexValue(in.at(i + 1));
+            const int low = hexValue(in.at(i + 2));
+            if (high >= 0 && low >= 0) {
+                out += static_cast<char>(high * 16 + low);
+                i += 2;
+                continue;
+            }
+        }
+        out += c;
+    }
+    return out;
+}
+
+// Backslash escapes of text values: \n \N \, \; \\ (any other escaped character stands for itself).
+QString unescape(const QString &text)
+{
+    if (!text.contains(u'\\'))
+        return text;
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == u'\\' && i + 1 < text.size()) {
+            const QChar n = text.at(++i);
+            out += (n == u'n' || n == u'N') ? QChar(u'\n') : n;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+// Splits at separators that are not escaped, then unescapes each part.
+QStringList splitUnescaped(const QString &text, QChar separator)
+{
+    QStringList parts;
+    QString current;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == u'\\' && i + 1 < text.size()) {
+            current += c;
+            current += text.at(++i);
+        } else if (c == separator) {
+            parts.append(unescape(current));
+            current.clear();
+        } else {
+            current += c;
+        }
+    }
+    parts.append(unescape(current));
+    return parts;
+}
+
+struct Decoded
+{
+    QSet<QByteArray> types;
+    QByteArray bytes;
+    QString text;
+    QByteArray serviceType;
+};
+
+QByteArray paramValue(const VCardRawProperty &p, const QByteArray &name)
+{
+    for (const auto &[key, value] : p.params) {
+        if (key == name)
+            return value;
+    }
+    return {};
+}
+
+int imProtocolOfName(const QByteArray &name)
+{
+    static const QHash<QByteArray, int> names{{"X-AIM", 1},    {"X-MSN", 2},         {"X-YAHOO", 3},
+                                              {"X-SKYPE", 4},  {"X-SKYPE-USERNAME", 4}, {"X-QQ", 5},
+                                              {"X-GOOGLE-TALK", 6}, {"X-GTALK", 6},  {"X-ICQ", 7},
+                                              {"X-JABBER", 8}, {"X-GADUGADU", 10}};
+    return names.value(name, -1);
+}
+
+int imProtocolOfScheme(const QString &scheme)
+{
+    static const QHash<QString, int> schemes{{QStringLiteral("aim"), 1},   {QStringLiteral("msnim"), 2},
+                                             {QStringLiteral("ymsgr"), 3}, {QStringLiteral("skype"), 4},
+                                             {QStringLiteral("qq"), 5},    {QStringLiteral("gtalk"), 6},
+                                             {QStringLiteral("icq"), 7},   {QStringLiteral("xmpp"), 8},
+                                             {QStringLiteral("facebook"), 11}};
+    return schemes.value(scheme.toLower(), -1);
+}
+
+int imProtocolOfWord(const QString &word)
+{
+    QString squeezed = word.toLower();
+    squeezed.remove(u' ');
+    const LabelTable &table = imProtocolLabels();
+    for (auto it = table.cbegin(); it != table.cend(); ++it) {
+        QString known = it.value().toLower();
+        known.remove(u' ');
+        if (known == squeezed)
+            return it.key();
+    }
+    return -1;
+}
+
+Entity &singleton(Contact &contact, int type)
+{
+    QList<Entity> &list = contact.entities()[type];
+    if (list.isEmpty())
+        list.append(Entity());
+    return list.first();
+}
+
+} // namespace
+
+void VCardImport::open(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw ImportError(QStringLiteral("Cannot read %1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
+    const QByteArray data = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw ImportError(QStringLiteral("Cannot read %1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
+    if (!data.trimmed().isEmpty() && !VCardReader::looksLikeVCard(data))
+        throw ImportError(QStringLiteral("%1 is not a vCard file: it holds no BEGIN:VCARD line.")
+                              .arg(QDir::toNativeSeparators(path)));
+    openData(data);
+}
+
+void VCardImport::openData(const QByteArray &data)
+{
+    m_cards = VCardReader::parse(data);
+    m_cursor = 0;
+}
+
+std::optional<Contact> VCardImport::next()
+{
+    const qsizetype index = m_cursor++;
+    const VCardRawCard &card = m_cards.at(index);
+    if (!card.error.isEmpty()) {
+        addProblem(QStringLiteral("card %1 (line %2): %3").arg(index + 1).arg(card.firstLine).arg(card.error));
+        return std::nullopt;
+    }
+    return contactOf(card, int(index + 1));
+}
+
+Contact VCardImport::contactOf(const VCardRawCard &card, int cardNumber)
+{
+    // Apple's property groups: "item1.TEL" with "item1.X-ABLabel" and "item1.X-ABADR".
+    QHash<QByteArray, QString> groupLabels;
+    QHash<QByteArray, QString> groupCountries;
+
+    const auto decode = [this](const VCardRawProperty &p, Decoded &d, QString &problem) {
+        QByteArray encoding;
+        for (const auto &[key, value] : p.params) {
+            const QByteArray lower = value.toLower();
+            if (key == "TYPE") {
+                for (const QByteArray &word : lower.split(','))
+                    d.types.insert(word.trimmed());
+            } else if (key == "ENCODING") {
+                encoding = lower;
+            } else if (key.isEmpty()) {
+                if (lower == "quoted-printable" || lower == "base64" || lower == "b" || lower == "8bit")
+                    encoding = lower;
+                else
+                    d.types.insert(lower);
+            }
+        }
+        d.serviceType = paramValue(p, "X-SERVICE-TYPE");
+        QByteArray value = p.value;
+        if (value.startsWith("data:") && value.contains(";base64,")) {
+            value = value.mid(value.indexOf(";base64,") + 8); // a 4.0 data: URI
+            encoding = "b";
+        }
+        if (encoding == "quoted-printable") {
+            d.bytes = quotedPrintableDecode(value);
+        } else if (encoding == "b" || encoding == "base64") {
+            QByteArray compact;
+            compact.reserve(value.size());
+            for (const char c : value) {
+                if (c != ' ' && c != '\t' && c != '\r' && c != '\n')
+                    compact += c;
+            }
+            auto result = QByteArray::fromBase64Encoding(compact, QByteArray::AbortOnBase64DecodingErrors);
+            if (!result) {
+                problem = QStringLiteral("its %1 is not valid Base64 and was left out").arg(QString::fromLatin1(p.name));
+                return false;
+            }
+            d.bytes = std::move(*result);
+            return true;
+        } else {
+            d.bytes = value;
+        }
+        d.text = m_decoding.decode(d.bytes, paramValue(p, "CHARSET"));
+        return true;
+    };
+
+    for (const VCardRawProperty &p : card.properties) {
+        if (p.group.isEmpty())
+            continue;
+        if (p.name == "X-ABLABEL" || p.name == "X-ABADR") {
+            Decoded d;
+            QString problem;
+            if (decode(p, d, problem))
+                (p.name == "X-ABLABEL" ? groupLabels : groupCountries).insert(p.group, unescape(d.text));
+        }
+    }
+
+    Contact contact;
+    QString formattedName;
+    bool nameProperty = false;
+    const auto applyLabel = [&groupLabels](int type, const VCardRawProperty &p, Entity &e) {
+        const QString label = groupLabels.value(p.group);
+        if (p.group.isEmpty() || label.isEmpty())
+            return;
+        const int code = vcardtypes::standardLabelCode(type, label);
+        if (code >= 0) {
+            e.setValue(2, code);
+        } else if (label.startsWith(u"_$!<") && label.endsWith(u">!$_")) {
+            e.setValue(2, 0);
+            e.setValue(3, label.mid(4, label.size() - 8));
+        } else {
+            e.setValue(3, label);
+        }
+    };
+
+    for (const VCardRawProperty &p : card.properties) {
+        Decoded d;
+        QString problem;
+        if (!decode(p, d, problem)) {
+            addProblem(QStringLiteral("card %1 (line %2): %3").arg(cardNumber).arg(card.firstLine).arg(problem));
+            continue;
+        }
+        const QByteArray &name = p.name;
+        if (name == "N") {
+            const QStringList parts = splitUnescaped(d.text, u';');
+            Entity &e = singleton(contact, pim::ENTITY_NAME);
+            // Family name first, as every writer of vCards does.
+            const int columns[] = {3, 2, 4, 5, 6};
+            for (qsizetype i = 0; i < std::min<qsizetype>(parts.size(), 5); ++i)
+                e.setValue(columns[i], parts.at(i).trimmed());
+            nameProperty = true;
+        } else if (name == "FN") {
+            formattedName = unescape(d.text).trimmed();
+        } else if (name == "X-PHONETIC-FIRST-NAME") {
+            singleton(contact, pim::ENTITY_NAME).setValue(7, unescape(d.text));
+        } else if (name == "X-PHONETIC-LAST-NAME") {
+            singleton(contact, pim::ENTITY_NAME).setValue(8, unescape(d.text));
+        } else if (name == "PHOTO") {
+            if (!d.bytes.isEmpty() && !p.value.startsWith("http"))
+                singleton(contact, pim::ENTITY_PHOTO).setValue(15, d.bytes);
+        } else if (name == "TEL") {
+            QString number = unescape(d.text).trimmed();
+            if (number.startsWith(u"tel:", Qt::CaseInsensitive))
+                number = number.mid(4);
+            Entity e;
+            e.setValue(1, number);
+            e.setValue(2, vcardtypes::phoneCode(d.types));
+            applyLabel(pim::ENTITY_PHONE, p, e);
+            contact.addEntity(pim::ENTITY_PHONE, e);
+        } else if (name == "EMAIL") {
+            Entity e;
+            e.setValue(1, unescape(d.text).trimmed());
+            e.setValue(2, vcardtypes::emailCode(d.types));
+            applyLabel(pim::ENTITY_EMAIL, p, e);
+            contact.addEntity(pim::ENTITY_EMAIL, e);
+        } else if (name == "NICKNAME") {
+            singleton(contact, pim::ENTITY_NICKNAME).setValue(1, unescape(d.text));
+        } else if (name == "BDAY" || name == "X-EVENT" || name == "X-ABDATE" || name == "ANNIVERSARY") {
+            Entity e;
+            e.setValue(1, normalizedDate(unescape(d.text)));
+            int code = 0;
+            if (name == "BDAY")
+                code = 3;
+            else if (name == "ANNIVERSARY" || d.types.contains("anniversary"))
+                code = 1;
+            e.setValue(2, code);
+            applyLabel(pim::ENTITY_EVENT, p, e);
+            contact.addEntity(pim::ENTITY_EVENT, e);
+        } else if (name == "CATEGORIES") {
+            for (const QString &group : splitUnescaped(d.text, u',')) {
+                if (group.trimmed().isEmpty())
+                    continue;
+                Entity e;
+                e.setValue(2, group.trimmed());
+                contact.addEntity(pim::ENTITY_GROUP, e);
+            }
+        } else if (name == "X-IM" || name == "IMPP" || imProtocolOfName(name) >= 0) {
+            QString handle = unescape(d.text).trimmed();
+            int protocol = imProtocolOfName(name);
+            if (name == "IMPP") {
+                const qsizetype colon = handle.indexOf(u':');
+                if (colon > 0) {
+                    protocol = imProtocolOfScheme(handle.left(colon));
+                    handle = handle.mid(colon + 1);
+                }
+            }
+            if (protocol < 0)
+                protocol = vcardtypes::imProtocolCode(d.types);
+            Entity e;
+            e.setValue(1, handle);
+            e.setValue(2, vcardtypes::imTypeCode(d.types));
+            const QString service = QString::fromUtf8(d.serviceType);
+            if (!service.isEmpty()) {
+                const int known = imProtocolOfWord(service);
+                if (known >= 0 && protocol < 0) {
+                    protocol = known;
+                } else if (known < 0) {
+                    e.setValue(6, service);
+                    if (protocol < 0)
+                        protocol = 0; // a protocol of its own name: "Other"
+                }
+            }
+            if (protocol >= 0)
+                e.setValue(5, protocol);
+            applyLabel(pim::ENTITY_IM, p, e);
+            contact.addEntity(pim::ENTITY_IM, e);
+        } else if (name == "NOTE") {
+            Entity &e = singleton(contact, pim::ENTITY_NOTE);
+            const QString note = unescape(d.text);
+            // A second NOTE adds to the first rather than replacing it.
+            e.setValue(1, e.text(1).isEmpty() ? note : e.text(1) + u'\n' + note);
+        } else if (name == "ORG") {
+            const QStringList parts = splitUnescaped(d.text, u';');
+            QList<Entity> &orgs = contact.entities()[pim::ENTITY_ORGANIZATION];
+            // A TITLE written before its ORG already started the entity.
+            if (orgs.isEmpty() || orgs.last().contains(1))
+                orgs.append(Entity());
+            orgs.last().setValue(1, parts.value(0).trimmed());
+            if (parts.size() > 1)
+                orgs.last().setValue(5, parts.mid(1).join(u' ').trimmed());
+        } else if (name == "TITLE") {
+            QList<Entity> &orgs = contact.entities()[pim::ENTITY_ORGANIZATION];
+            if (orgs.isEmpty() || orgs.last().contains(4))
+                orgs.append(Entity());
+            orgs.last().setValue(4, unescape(d.text).trimmed());
+        } else if (name == "X-REL" || name == "X-ABRELATEDNAMES" || name == "RELATED") {
+            Entity e;
+            e.setValue(1, unescape(d.text).trimmed());
+            e.setValue(2, vcardtypes::relationCode(d.types));
+            applyLabel(pim::ENTITY_RELATION, p, e);
+            contact.addEntity(pim::ENTITY_RELATION, e);
+        } else if (name == "ADR") {
+            const QStringList parts = splitUnescaped(d.text, u';');
+            Entity e;
+            const int columns[] = {5, 6, 4, 7, 8, 9, 10};
+            for (qsizetype i = 0; i < std::min<qsizetype>(parts.size(), 7); ++i) {
+                if (!parts.at(i).isEmpty())
+                    e.setValue(columns[i], parts.at(i));
+            }
+            e.setValue(2, vcardtypes::postalCode(d.types));
+            applyLabel(pim::ENTITY_POSTAL, p, e);
+            const QString country = groupCountries.value(p.group);
+            if (!p.group.isEmpty() && !country.isEmpty())
+                e.setValue(11, country);
+            e.setValue(1, formatAddress(e));
+            contact.addEntity(pim::ENTITY_POSTAL, e);
+        } else if (name == "URL") {
+            Entity e;
+            e.setValue(1, unescape(d.text).trimmed());
+            e.setValue(2, vcardtypes::websiteCode(d.types));
+            applyLabel(pim::ENTITY_WEBSITE, p, e);
+            contact.addEntity(pim::ENTITY_WEBSITE, e);
+        }
+    }
+
+    QString structured;
+    if (contact.entities().contains(pim::ENTITY_NAME)) {
+        Entity &name = contact.entities()[pim::ENTITY_NAME].first();
+        structured = formatFullName(name);
+        if (structured.isEmpty() && name.text(7).isEmpty() && name.text(8).isEmpty())
+            contact.entities().remove(pim::ENTITY_NAME); // "N:;;;;" says nothing
+        else
+            name.setValue(1, structured);
+    } else if (!formattedName.isEmpty() && !nameProperty) {
+        // A card without N (FN only): the name it shows is all there is to store.
+        Entity name;
+        name.setValue(1, formattedName);
+        name.setValue(2, formattedName);
+        contact.addEntity(pim::ENTITY_NAME, name);
+    }
+    // The name the writing program showed is FN; the parts only rebuild it when it is missing.
+    contact.setFullName(!formattedName.isEmpty() ? formattedName : structured);
+    nameUnnamedContact(contact);
+    return contact;
+}

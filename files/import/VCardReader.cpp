@@ -1,0 +1,221 @@
+#include "files/import/VCardReader.h"
+
+#include <QStringDecoder>
+
+namespace {
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+QByteArray toUtf8IfUtf16(const QByteArray &data)
+{
+    if (data.startsWith("\xFF\xFE")) {
+        QStringDecoder decoder(QStringDecoder::Utf16LE);
+        return QString(decoder.decode(data.mid(2))).toUtf8();
+    }
+    if (data.startsWith("\xFE\xFF")) {
+        QStringDecoder decoder(QStringDecoder::Utf16BE);
+        return QString(decoder.decode(data.mid(2))).toUtf8();
+    }
+    if (data.startsWith("\xEF\xBB\xBF"))
+        return data.mid(3);
+    return data;
+}
+
+bool headerIsQuotedPrintable(const QByteArray &line)
+{
+    const qsizetype colon = line.indexOf(':');
+    const QByteArray header = (colon < 0 ? line : line.left(colon)).toUpper();
+    return header.contains("QUOTED-PRINTABLE");
+}
+
+// Splits "a;b=\"x;y\";c" at separators outside quotes.
+QList<QByteArray> splitHeader(const QByteArray &header)
+{
+    QList<QByteArray> parts;
+    QByteArray current;
+    bool quoted = false;
+    for (qsizetype i = 0; i < header.size(); ++i) {
+        const char c = header.at(i);
+        if (c == '"') {
+            quoted = !quoted;
+            current += c;
+        } else if (c == '\\' && !quoted && i + 1 < header.size() && header.at(i + 1) == ';') {
+            current += ';';
+            ++i;
+        } else if (c == ';' && !quoted) {
+            parts.append(current);
+            current.clear();
+        } else {
+            current += c;
+        }
+    }
+    parts.append(current);
+    return parts;
+}
+
+QByteArray unquoted(QByteArray value)
+{
+    value = value.trimmed();
+    if (value.size() >= 2 && value.startsWith('"') && value.endsWith('"'))
+        return value.mid(1, value.size() - 2);
+    return value;
+}
+
+// Parses one unfolded content line; false with a reason when it is no content line.
+bool parseLine(const QByteArray &line, VCardRawProperty &property, QString &error)
+{
+    qsizetype colon = -1;
+    bool quoted = false;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const char c = line.at(i);
+        if (c == '"')
+            quoted = !quoted;
+        else if (c == ':' && !quoted) {
+            colon = i;
+            break;
+        }
+    }
+    if (colon < 0) {
+        error = QStringLiteral("a line without ':'");
+        return false;
+    }
+    const QList<QByteArray> parts = splitHeader(line.left(colon));
+    QByteArray name = parts.first().trimmed();
+    const qsizetype dot = name.lastIndexOf('.');
+    if (dot >= 0) {
+        property.group = name.left(dot);
+        name = name.mid(dot + 1);
+    }
+    if (name.isEmpty()) {
+        error = QStringLiteral("a property without a name");
+        return false;
+    }
+    property.name = name.toUpper();
+    for (qsizetype i = 1; i < parts.size(); ++i) {
+        const QByteArray part = parts.at(i).trimmed();
+        if (part.isEmpty())
+            continue; // "TEL;;VOICE": an empty parameter says nothing
+        const qsizetype equals = part.indexOf('=');
+        if (equals == 0) {
+            error = QStringLiteral("a parameter without a name in %1").arg(QString::fromLatin1(property.name));
+            return false;
+        }
+        if (equals < 0)
+            property.params.append({QByteArray(), unquoted(part)});
+        else
+            property.params.append({part.left(equals).trimmed().toUpper(), unquoted(part.mid(equals + 1))});
+    }
+    property.value = line.mid(colon + 1);
+    return true;
+}
+
+class CardCollector
+{
+public:
+    QList<VCardRawCard> cards;
+
+    void line(const QByteArray &text, int lineNumber)
+    {
+        VCardRawProperty property;
+        QString error;
+        if (!parseLine(text, property, error)) {
+            if (m_inCard && m_current.error.isEmpty())
+                m_current.error = QStringLiteral("line %1: %2").arg(lineNumber).arg(error);
+            return; // outside a card: stray text between cards is ignored
+        }
+        if (property.name == "BEGIN" && property.value.trimmed().toUpper() == "VCARD") {
+            if (m_inCard) {
+                if (m_current.error.isEmpty())
+                    m_current.error = QStringLiteral("it has no END:VCARD");
+                cards.append(std::move(m_current));
+            }
+            m_current = VCardRawCard();
+            m_current.firstLine = lineNumber;
+            m_inCard = true;
+            return;
+        }
+        if (!m_inCard)
+            return;
+        if (property.name == "END") {
+            cards.append(std::move(m_current));
+            m_current = VCardRawCard();
+            m_inCard = false;
+            return;
+        }
+        if (property.name == "VERSION")
+            m_current.version = property.value.trimmed();
+        m_current.properties.append(std::move(property));
+    }
+
+    void finish()
+    {
+        if (!m_inCard)
+            return;
+        if (m_current.error.isEmpty())
+            m_current.error = QStringLiteral("the file ends inside the card");
+        cards.append(std::move(m_current));
+        m_inCard = false;
+    }
+
+    // 2.1 keeps the blank of a folded line; 3.0 and 4.0 drop it (RFC 2426, RFC 6350).
+    [[nodiscard]] bool foldKeepsBlank() const { return m_inCard && m_current.version == "2.1"; }
+
+private:
+    VCardRawCard m_current;
+    bool m_inCard = false;
+};
+
+} // namespace
+
+bool VCardReader::looksLikeVCard(const QByteArray &data)
+{
+    const QByteArray head = toUtf8IfUtf16(data.left(64 * 1024)).toUpper();
+    return head.contains("BEGIN:VCARD") || head.contains("BEGIN: VCARD");
+}
+
+QList<VCardRawCard> VCardReader::parse(QByteArray data)
+{
+    data = toUtf8IfUtf16(data);
+    CardCollector collector;
+    QByteArray logical;
+    int logicalLine = 0;
+    int lineNumber = 0;
+    qsizetype pos = 0;
+    const qsizetype size = data.size();
+    while (pos < size) {
+        qsizetype end = data.indexOf('\n', pos);
+        if (end < 0)
+            end = size;
+        qsizetype stop = end;
+        if (stop > pos && data.at(stop - 1) == '\r')
+            --stop;
+        const QByteArray physical = data.mid(pos, stop - pos);
+        pos = end + 1;
+        ++lineNumber;
+
+        if (!logical.isEmpty() && logical.endsWith('=') && headerIsQuotedPrintable(logical)) {
+            // Quoted-printable soft line break: the value goes on in the next line as it is.
+            logical.chop(1);
+            if (!physical.isEmpty() && isBlank(physical.at(0)) && !collector.foldKeepsBlank())
+                logical += physical.mid(1);
+            else
+                logical += physical;
+            continue;
+        }
+        if (!physical.isEmpty() && isBlank(physical.at(0)) && !logical.isEmpty()) {
+            logical += collector.foldKeepsBlank() ? physical : physical.mid(1);
+            continue;
+        }
+        if (!logical.trimmed().isEmpty())
+            collector.line(logical, logicalLine);
+        logical = physical;
+        logicalLine = lineNumber;
+    }
+    if (!logical.trimmed().isEmpty())
+        collector.line(logical, logicalLine);
+    collector.finish();
+    return collector.cards;
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+// A content line as found in the file, before any decoding.
+struct VCardRawProperty
+{
+    QByteArray group; // "item1" of "item1.TEL"
+    QByteArray name;  // upper case
+    // Parameter names upper case; a bare parameter (2.1 "HOME", "QUOTED-PRINTABLE") has an
+    // empty name. Values without their quotes.
+    QList<std::pair<QByteArray, QByteArray>> params;
+    QByteArray value; // still transfer-encoded
+};
+
+struct VCardRawCard
+{
+    int firstLine = 0; // 1-based line of its BEGIN
+    QByteArray version;
+    QList<VCardRawProperty> properties;
+    QString error; // why the card cannot be read; empty for a sound card
+};
+
+// Cuts a vCard file (2.1, 3.0, 4.0) into cards of content lines: line ends CRLF or LF, a UTF-8
+// or UTF-16 byte-order mark, folded lines, quoted-printable soft line breaks. A damaged card
+// is returned with its error and reading goes on with the next card.
+class VCardReader final
+{
+public:
+    [[nodiscard]] static QList<VCardRawCard> parse(QByteArray data);
+    // True when the bytes hold a BEGIN:VCARD line.
+    [[nodiscard]] static bool looksLikeVCard(const QByteArray &data);
+};

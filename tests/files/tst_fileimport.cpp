@@ -1,0 +1,217 @@
+// vCard and CSV import against golden fixtures: files as phones, mail programs and web
+// address books write them.
+#include "core/model/EntityType.h"
+#include "files/import/AbsImport.h"
+#include "files/import/ImportFormat.h"
+#include "tests/files/ContactDump.h"
+#include "tests/files/GoldenFile.h"
+
+#include <QDir>
+#include <QTest>
+
+namespace {
+
+const QString kData = QStringLiteral(QCP_FILES_DATA);
+
+// Every record of a file, as the golden files hold it.
+QByteArray importDump(const QString &path)
+{
+    const auto importer = createImporter(importFormatOfFile(path));
+    importer->open(path);
+    QString out = QStringLiteral("records %1\n").arg(importer->count());
+    while (importer->hasNext()) {
+        const std::optional<Contact> contact = importer->next();
+        out += contact ? contactdump::dump(*contact) : QStringLiteral("unreadable record\n");
+    }
+    for (const QString &problem : importer->problems())
+        out += QStringLiteral("problem: %1\n").arg(problem);
+    return out.toUtf8();
+}
+
+QList<Contact> importAll(const QString &path)
+{
+    const auto importer = createImporter(importFormatOfFile(path));
+    importer->open(path);
+    QList<Contact> contacts;
+    while (importer->hasNext()) {
+        if (auto contact = importer->next())
+            contacts.append(*contact);
+    }
+    return contacts;
+}
+
+void addFilesOf(const QString &folder, const QString &pattern)
+{
+    const QDir dir(kData + u'/' + folder);
+    const QStringList names = dir.entryList({pattern}, QDir::Files, QDir::Name);
+    QVERIFY2(!names.isEmpty(), qPrintable(dir.path()));
+    for (const QString &name : names)
+        QTest::newRow(qPrintable(folder + u'/' + name)) << dir.filePath(name);
+}
+
+} // namespace
+
+class TestFileImport final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void goldenImport_data()
+    {
+        QTest::addColumn<QString>("path");
+        addFilesOf(QStringLiteral("vcard/import"), QStringLiteral("*.vcf"));
+        addFilesOf(QStringLiteral("csv/import"), QStringLiteral("*.csv"));
+    }
+
+    // Each fixture's contacts, every value and its type, exactly as reviewed in its .expected file.
+    void goldenImport()
+    {
+        QFETCH(QString, path);
+        QCP_COMPARE_GOLDEN(importDump(path), path + QStringLiteral(".expected"));
+    }
+
+    void field_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("contact");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<int>("entity");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("expected");
+        using namespace pim;
+        const QString qp = QStringLiteral("vcard/import/v21_quoted_printable.vcf");
+        const QString charsets = QStringLiteral("vcard/import/v21_charsets.vcf");
+        const QString apple = QStringLiteral("vcard/import/v30_apple_groups.vcf");
+        const QString v4 = QStringLiteral("vcard/import/v40_basics.vcf");
+        const QString outlook = QStringLiteral("csv/import/outlook_windows1252.csv");
+        const QString google = QStringLiteral("csv/import/google_utf8_bom.csv");
+        const QString semicolon = QStringLiteral("csv/import/own_columns_semicolon.csv");
+        QTest::newRow("N: family name is component 0") << qp << 0 << int(ENTITY_NAME) << 0 << 3 << QStringLiteral("Ångström");
+        QTest::newRow("N: given name split by a soft break inside ë") << qp << 0 << int(ENTITY_NAME) << 0 << 2 << QStringLiteral("Zoë");
+        QTest::newRow("QP note: CRLF, =3D and é across a soft break")
+            << qp << 0 << int(ENTITY_NOTE) << 0 << 1 << QStringLiteral("First line\r\nSecond line with = sign and café");
+        QTest::newRow("2.1 bare HOME;FAX is Home Fax") << qp << 0 << int(ENTITY_PHONE) << 1 << 2 << QStringLiteral("5");
+        QTest::newRow("2.1 bare WORK is Work") << qp << 0 << int(ENTITY_PHONE) << 2 << 2 << QStringLiteral("3");
+        QTest::newRow("CHARSET=ISO-8859-1") << charsets << 0 << int(ENTITY_NAME) << 0 << 3 << QStringLiteral("Müller");
+        QTest::newRow("CHARSET=Windows-1252 euro and dash") << charsets << 1 << int(ENTITY_NOTE) << 0 << 1 << QStringLiteral("Costs 5€ – paid");
+        QTest::newRow("CHARSET=Shift_JIS") << charsets << 2 << int(ENTITY_NAME) << 0 << 3 << QStringLiteral("山田");
+        QTest::newRow("no CHARSET, not UTF-8: Windows-1252")
+            << QStringLiteral("vcard/import/no_charset_windows1252.vcf") << 0 << int(ENTITY_NAME) << 0 << 2 << QStringLiteral("José");
+        QTest::newRow("item1.TEL with standard label Mobile") << apple << 0 << int(ENTITY_PHONE) << 0 << 2 << QStringLiteral("2");
+        QTest::newRow("item2.TEL keeps its custom label") << apple << 0 << int(ENTITY_PHONE) << 2 << 3 << QStringLiteral("Boat");
+        QTest::newRow("item3.EMAIL labelled Other") << apple << 0 << int(ENTITY_EMAIL) << 0 << 2 << QStringLiteral("0");
+        QTest::newRow("folded ADR value") << apple << 0 << int(ENTITY_POSTAL) << 0 << 10 << QStringLiteral("United States");
+        QTest::newRow("X-ABADR country code") << apple << 0 << int(ENTITY_POSTAL) << 0 << 11 << QStringLiteral("us");
+        QTest::newRow("fold inside a UTF-8 sequence")
+            << apple << 0 << int(ENTITY_NOTE) << 0 << 1
+            << QStringLiteral("A long note that an iPhone folds at seventy-five octets, and a smörgåsbord whose ö is split between two lines.");
+        QTest::newRow("X-ABDATE anniversary") << apple << 0 << int(ENTITY_EVENT) << 1 << 2 << QStringLiteral("1");
+        QTest::newRow("BDAY --MMDD") << apple << 1 << int(ENTITY_EVENT) << 0 << 1 << QStringLiteral("--07-04");
+        QTest::newRow("BDAY --MM-DD") << apple << 2 << int(ENTITY_EVENT) << 0 << 1 << QStringLiteral("--11-02");
+        QTest::newRow("IMPP skype") << apple << 0 << int(ENTITY_IM) << 0 << 5 << QStringLiteral("4");
+        QTest::newRow("4.0 TEL tel: URI") << v4 << 0 << int(ENTITY_PHONE) << 0 << 1 << QStringLiteral("+86-138-0013-8000");
+        QTest::newRow("4.0 BDAY basic format") << v4 << 0 << int(ENTITY_EVENT) << 0 << 1 << QStringLiteral("1985-04-12");
+        QTest::newRow("Outlook: Windows-1252 text") << outlook << 0 << int(ENTITY_NAME) << 0 << 3 << QStringLiteral("Lefèvre");
+        QTest::newRow("Outlook: Home Phone 2 is a phone of its own") << outlook << 0 << int(ENTITY_PHONE) << 1 << 1 << QStringLiteral("+33 1 98 76 54 32");
+        QTest::newRow("Outlook: quoted note with comma, quote, line break")
+            << outlook << 0 << int(ENTITY_NOTE) << 0 << 1 << QStringLiteral("Met at the \"Salon\", 2019\r\nLikes café, not tea");
+        QTest::newRow("Outlook: M/d/yyyy birthday") << outlook << 0 << int(ENTITY_EVENT) << 0 << 1 << QStringLiteral("1980-01-15");
+        QTest::newRow("Google: second value of a ::: cell") << google << 0 << int(ENTITY_PHONE) << 1 << 1 << QStringLiteral("+7 916 000-00-02");
+        QTest::newRow("Google: custom phone label") << google << 0 << int(ENTITY_PHONE) << 2 << 3 << QStringLiteral("Dacha");
+        QTest::newRow("Google: group without system group") << google << 0 << int(ENTITY_GROUP) << 0 << 2 << QStringLiteral("Друзья");
+        QTest::newRow("';' delimiter, quoted ';' in a cell") << semicolon << 0 << int(ENTITY_POSTAL) << 0 << 4 << QStringLiteral("Hauptstr. 5; Hinterhaus");
+        QTest::newRow("last line without line end") << semicolon << 1 << int(ENTITY_NAME) << 0 << 3 << QStringLiteral("Çelik");
+        QTest::newRow("UTF-16 file") << QStringLiteral("csv/import/google_utf16le_bom.csv") << 0 << int(ENTITY_IM) << 0 << 1 << QStringLiteral("ayse.yilmaz");
+    }
+
+    // The points each fixture is there for, one by one, so that a failure names the case.
+    void field()
+    {
+        QFETCH(QString, file);
+        QFETCH(int, contact);
+        QFETCH(int, type);
+        QFETCH(int, entity);
+        QFETCH(int, column);
+        QFETCH(QString, expected);
+        const QList<Contact> contacts = importAll(kData + u'/' + file);
+        QVERIFY(contact < contacts.size());
+        const QList<Entity> &entities = contacts.at(contact).entities(type);
+        QVERIFY2(entity < entities.size(), qPrintable(contactdump::dump(contacts.at(contact))));
+        QCOMPARE(entities.at(entity).value(column).toString(), expected);
+    }
+
+    void brokenCardsAreSkippedAndCounted()
+    {
+        const QString path = kData + QStringLiteral("/vcard/import/many_cards_broken.vcf");
+        const auto importer = createImporter(importFormatOfFile(path));
+        importer->open(path);
+        QStringList names;
+        int unreadable = 0;
+        while (importer->hasNext()) {
+            if (const auto contact = importer->next())
+                names.append(contact->fullName());
+            else
+                ++unreadable;
+        }
+        QCOMPARE(names, (QStringList{QStringLiteral("Card One"), QStringLiteral("Card Five")}));
+        QCOMPARE(unreadable, 3);
+        // Three unreadable cards and the picture of card five, each with its line.
+        QCOMPARE(importer->problems().size(), 4);
+        QVERIFY(importer->problems().at(0).contains(u"line 10"));
+    }
+
+    void refused_data()
+    {
+        QTest::addColumn<QString>("path");
+        addFilesOf(QStringLiteral("vcard/refused"), QStringLiteral("*"));
+        addFilesOf(QStringLiteral("csv/refused"), QStringLiteral("*"));
+    }
+
+    // A file that is no address book is refused with a message that names it.
+    void refused()
+    {
+        QFETCH(QString, path);
+        try {
+            const auto importer = createImporter(importFormatOfFile(path));
+            importer->open(path);
+            QFAIL("the file was accepted");
+        } catch (const ImportError &e) {
+            const QString message = QString::fromUtf8(e.what());
+            QVERIFY2(message.contains(QDir::toNativeSeparators(path)), qPrintable(message));
+            QVERIFY2(message.contains(u"not a"), qPrintable(message));
+        }
+    }
+
+    void unknownSuffixIsRefusedUnlessItIsAVCard()
+    {
+        QTemporaryDir dir;
+        const QString text = dir.filePath(QStringLiteral("notes.txt"));
+        QFile file(text);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("First Name,Last Name\nAnn,Lee\n");
+        file.close();
+        QVERIFY_THROWS_EXCEPTION(ImportError, (void)importFormatOfFile(text));
+
+        const QString card = dir.filePath(QStringLiteral("card.dat"));
+        QFile cardFile(card);
+        QVERIFY(cardFile.open(QIODevice::WriteOnly));
+        cardFile.write("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ann\r\nEND:VCARD\r\n");
+        cardFile.close();
+        QCOMPARE(importFormatOfFile(card), ImportFormat::VCard);
+    }
+
+    void missingFileNamesTheFile()
+    {
+        const QString path = QStringLiteral("/nonexistent/contacts.vcf");
+        const auto importer = createImporter(ImportFormat::VCard);
+        try {
+            importer->open(path);
+            QFAIL("opened a missing file");
+        } catch (const ImportError &e) {
+            QVERIFY(QString::fromUtf8(e.what()).contains(path));
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestFileImport)
+#include "tst_fileimport.moc"
