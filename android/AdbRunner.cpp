@@ -1,6 +1,7 @@
 #include "android/AdbRunner.h"
 
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTextStream>
 
 #include <stdexcept>
@@ -75,9 +76,11 @@ QSet<QString> AdbRunner::parseDevices(const QString &output)
             listing = trimmed.compare(u"List of devices attached", Qt::CaseInsensitive) == 0;
             continue;
         }
-        // "<serial><white space><state word>"; the state word is six letters ("device").
-        if (trimmed.size() > 6)
-            result.insert(trimmed.chopped(6).trimmed());
+        // "<serial><white space><state>". The state is not always the six letters of "device"
+        // ("offline", "unauthorized"), so the serial is the first word, not the line less six.
+        const QStringList words = trimmed.split(QRegularExpression(QStringLiteral("\\s+")));
+        if (words.size() >= 2)
+            result.insert(words.first());
     }
     return result;
 }

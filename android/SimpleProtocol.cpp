@@ -87,11 +87,11 @@ QString readLine(QIODevice &device, const Limits &limits)
             QByteArray line = device.readLine();
             if (line.endsWith('\n'))
                 line.chop(1);
+            line.removeIf([](char c) { return c == '\r'; });
             if (line.size() > limits.maxLineBytes) {
                 throw SocketDataTransferException(
                     QStringLiteral("The phone sent a line longer than %1 bytes.").arg(limits.maxLineBytes));
             }
-            line.removeIf([](char c) { return c == '\r'; });
             return QString::fromLatin1(line);
         }
         // Refuse before the line is complete: a peer that never sends a line feed must not

@@ -1,0 +1,116 @@
+// The device monitor against the adb stand-in: attach and detach signals, failed polls, the
+// server stop at the end, and the per-device port table.
+
+#include "AndroidTestSupport.h"
+
+#include "android/AndroidLocalPort.h"
+#include "android/AndroidMonitor.h"
+
+#include <QElapsedTimer>
+
+using namespace androidtest;
+
+namespace {
+
+// Collects the monitor's signals in this thread, as the main window receives them.
+class Recorder final : public QObject
+{
+public:
+    explicit Recorder(AndroidMonitor &monitor)
+    {
+        connect(&monitor, &AndroidMonitor::deviceConnected, this, [this](const QString &id) { events << u'+' + id; });
+        connect(&monitor, &AndroidMonitor::deviceDisconnected, this, [this](const QString &id) { events << u'-' + id; });
+    }
+    QStringList events;
+};
+
+constexpr std::chrono::milliseconds kFast{30};
+
+int countOf(const QList<QStringList> &calls, const QString &word)
+{
+    int n = 0;
+    for (const QStringList &call : calls)
+        n += call.contains(word) ? 1 : 0;
+    return n;
+}
+
+} // namespace
+
+class TestAndroidMonitor final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void attachAndDetach()
+    {
+        FakeAdb adb;
+        const QString book = fixture(QStringLiteral("phone_one.json"));
+        adb.addPhone(QStringLiteral("A1"), book);
+        {
+            AndroidMonitor monitor(nullptr, kFast);
+            Recorder recorder(monitor);
+            monitor.startPolling();
+            // Attached before the start: reported by the first poll, and only once.
+            QTRY_COMPARE(recorder.events, QStringList{QStringLiteral("+A1")});
+            QTRY_VERIFY(countOf(adb.calls(), QStringLiteral("devices")) >= 4);
+            QCOMPARE(recorder.events, QStringList{QStringLiteral("+A1")});
+
+            adb.addPhone(QStringLiteral("B2"), book);
+            adb.addPhone(QStringLiteral("C3"), book);
+            QTRY_COMPARE(recorder.events.size(), 3);
+            QStringList attached = recorder.events.mid(1);
+            attached.sort();
+            QCOMPARE(attached, (QStringList{QStringLiteral("+B2"), QStringLiteral("+C3")}));
+
+            adb.removePhone(QStringLiteral("A1"));
+            adb.removePhone(QStringLiteral("B2"));
+            QTRY_COMPARE(recorder.events.size(), 5);
+            QStringList detached = recorder.events.mid(3);
+            detached.sort();
+            QCOMPARE(detached, (QStringList{QStringLiteral("-A1"), QStringLiteral("-B2")}));
+            QCOMPARE(monitor.knownDevices(), QSet<QString>{QStringLiteral("C3")});
+        }
+        // Destroyed: the adb server is stopped, last.
+        QCOMPARE(adb.calls().last(), QStringList{QStringLiteral("kill-server")});
+    }
+
+    void failedPollChangesNothing()
+    {
+        FakeAdb adb;
+        adb.addPhone(QStringLiteral("A1"), fixture(QStringLiteral("phone_one.json")));
+        AndroidMonitor monitor(nullptr, kFast);
+        Recorder recorder(monitor);
+        monitor.startPolling();
+        QTRY_COMPARE(recorder.events, QStringList{QStringLiteral("+A1")});
+        adb.set(QStringLiteral("devices_stderr"), QStringLiteral("* daemon not running; starting now"));
+        const int before = countOf(adb.calls(), QStringLiteral("devices"));
+        QTRY_VERIFY(countOf(adb.calls(), QStringLiteral("devices")) >= before + 3);
+        QCOMPARE(recorder.events, QStringList{QStringLiteral("+A1")});
+        QCOMPARE(monitor.knownDevices(), QSet<QString>{QStringLiteral("A1")});
+    }
+
+    void stopsWithoutWaitingOutThePause()
+    {
+        FakeAdb adb;
+        QElapsedTimer clock;
+        {
+            AndroidMonitor monitor(nullptr, std::chrono::seconds(30));
+            monitor.startPolling();
+            QTRY_VERIFY(countOf(adb.calls(), QStringLiteral("devices")) == 1);
+            clock.start();
+        }
+        QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+    }
+
+    void portsPerDevice()
+    {
+        const int first = androidLocalPort(QStringLiteral("port-test-1"));
+        QCOMPARE(androidLocalPort(QStringLiteral("port-test-2")), first + 1);
+        QCOMPARE(androidLocalPort(QStringLiteral("port-test-3")), first + 2);
+        QCOMPARE(androidLocalPort(QStringLiteral("port-test-1")), first);
+        QVERIFY(first >= 42222);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAndroidMonitor)
+#include "tst_androidmonitor.moc"
