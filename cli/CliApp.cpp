@@ -4,7 +4,9 @@
 #include "cli/CopyCommand.h"
 #include "cli/CreateCommand.h"
 #include "cli/DbsCommand.h"
+#include "cli/ExportCommand.h"
 #include "cli/GroupsCommand.h"
+#include "cli/ImportCommand.h"
 #include "cli/ListCommand.h"
 #include "cli/ShowCommand.h"
 
@@ -36,6 +38,8 @@ CliApp::CliApp()
     m_commands.push_back(std::make_unique<ShowCommand>());
     m_commands.push_back(std::make_unique<GroupsCommand>());
     m_commands.push_back(std::make_unique<CopyCommand>());
+    m_commands.push_back(std::make_unique<ImportCommand>());
+    m_commands.push_back(std::make_unique<ExportCommand>());
 }
 
 CliCommand *CliApp::command(const QString &name) const
@@ -48,7 +52,7 @@ CliCommand *CliApp::command(const QString &name) const
 QString CliApp::helpText() const
 {
     QString text = QStringLiteral("Usage: %1 COMMAND [ARGUMENTS] [--json]\n\n"
-                                  "Lists, shows and copies the contacts of the local contact databases.\n\n"
+                                  "Lists, shows, copies, imports and exports the contacts of the local contact databases.\n\n"
                                   "Commands:\n")
                        .arg(kProgram);
     qsizetype width = 0;
