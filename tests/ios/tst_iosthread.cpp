@@ -1,0 +1,159 @@
+#include "core/localdb/LocalDb.h"
+#include "core/localdb/LocalDbCombineRule.h"
+#include "ios/IOSCachePath.h"
+#include "ios/IOSSyncToPCThread.h"
+#include "ios/IosDeviceEvents.h"
+#include "tests/common/TestContacts.h"
+#include "tests/ios/IphoneSimulator.h"
+#include "tests/ui/ModalBoxWatcher.h"
+#include "ui/common/TaskRunner.h"
+
+#include <QApplication>
+#include <QJsonObject>
+#include <QScopeGuard>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTranslator>
+
+#include <memory>
+
+using testing::IphoneSimulator;
+
+// The reading thread under its progress dialog, and the attach/detach notices, the way the main
+// window uses them.
+class TestIosThread final : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<testing::ScopedDataHome> m_home;
+    std::unique_ptr<IphoneSimulator> m_sim;
+    QTranslator m_translator;
+
+private slots:
+    void initTestCase()
+    {
+        m_home = std::make_unique<testing::ScopedDataHome>();
+        QVERIFY(m_translator.load(QStringLiteral(":/en.qm")));
+        QCoreApplication::installTranslator(&m_translator);
+        m_sim = std::make_unique<IphoneSimulator>();
+    }
+
+    void cleanupTestCase()
+    {
+        m_sim.reset();
+        m_home.reset();
+    }
+
+    void readUnderTheDialog_data()
+    {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<QString>("misbehave");
+        QTest::addColumn<bool>("succeeded");
+        QTest::addColumn<QString>("boxText");
+        QTest::addColumn<int>("contacts");
+        QTest::addColumn<QString>("name");
+
+        QTest::newRow("contacts arrive, no box") << QStringLiteral("addressbook.json") << QString() << true << QString() << 4 << QStringLiteral("Ana’s iPhone");
+        QTest::newRow("no contacts: names iCloud") << QStringLiteral("empty.json") << QString() << true
+                                                   << QStringLiteral("kept in iCloud") << 0 << QStringLiteral("Ana’s iPhone");
+        QTest::newRow("refusal: the device's reason")
+            << QStringLiteral("addressbook.json") << QStringLiteral("refuse") << false
+            << QStringLiteral("Device refused synchronization. Reason: Busy.") << 0 << QStringLiteral("Ana’s iPhone");
+        QTest::newRow("passcode: protocol error")
+            << QStringLiteral("addressbook.json") << QStringLiteral("password-protected") << false
+            << QStringLiteral("Protocol error:failed to create lockdownd client, error:-17.") << 0 << QString();
+    }
+
+    void readUnderTheDialog()
+    {
+        QFETCH(QString, fixture);
+        QFETCH(QString, misbehave);
+        QFETCH(bool, succeeded);
+        QFETCH(QString, boxText);
+        QFETCH(int, contacts);
+        QFETCH(QString, name);
+        const QString udid = QStringLiteral("THREAD-") + QString::number(QTest::currentDataTag()[0]);
+        m_sim->attach({{QStringLiteral("udid"), udid}, {QStringLiteral("name"), QStringLiteral("Ana’s iPhone")},
+                       {QStringLiteral("fixture"), fixture}, {QStringLiteral("misbehave"), misbehave},
+                       {QStringLiteral("reason"), QStringLiteral("Busy")}});
+        const auto detach = qScopeGuard([&] { m_sim->detach(udid); });
+        m_sim->requireOwnSocket();
+        LocalDb db(iosCacheDbPath(udid), std::make_shared<IOSContactCombineRule>());
+        db.create();
+
+        ModalBoxWatcher watcher;
+        TaskRunner task(nullptr, QString());
+        IOSSyncToPCThread worker(udid, &db, task.form());
+        worker.setReplyTimeoutMs(3000);
+        QCOMPARE(task.run(worker), succeeded);
+        QCOMPARE(watcher.seen().isEmpty(), boxText.isEmpty());
+        if (!boxText.isEmpty())
+            QVERIFY2(watcher.seen().first().text.contains(boxText), qPrintable(watcher.seen().first().text));
+        QCOMPARE(db.listContactSummaries(0, QString()).size(), contacts);
+        QCOMPARE(worker.deviceName(), name);
+    }
+
+    void attachAndDetachArriveQueuedInTheGuiThread()
+    {
+        m_sim->requireOwnSocket();
+        IosDeviceEvents events;
+        QStringList seen;
+        bool allInGuiThread = true;
+        connect(&events, &IosDeviceEvents::iosDeviceConnected, this, [&](const QString &udid) {
+            seen << QStringLiteral("+") + udid;
+            allInGuiThread = allInGuiThread && QThread::currentThread() == qApp->thread();
+        });
+        connect(&events, &IosDeviceEvents::iosDeviceDisconnected, this, [&](const QString &udid) {
+            seen << QStringLiteral("-") + udid;
+            allInGuiThread = allInGuiThread && QThread::currentThread() == qApp->thread();
+        });
+        QVERIFY(events.start());
+        // The library allows one subscription per process.
+        IosDeviceEvents second;
+        QVERIFY(!second.start());
+
+        m_sim->attach({{QStringLiteral("udid"), QStringLiteral("EVT-1")}});
+        QTRY_COMPARE(seen.join(u','), QStringLiteral("+EVT-1"));
+        m_sim->detach(QStringLiteral("EVT-1"));
+        QTRY_COMPARE(seen, QStringList({QStringLiteral("+EVT-1"), QStringLiteral("-EVT-1")}));
+        // The same phone twice in a row: both notices are delivered.
+        m_sim->attach({{QStringLiteral("udid"), QStringLiteral("EVT-1")}});
+        m_sim->detach(QStringLiteral("EVT-1"));
+        m_sim->attach({{QStringLiteral("udid"), QStringLiteral("EVT-1")}});
+        QTRY_COMPARE(seen.size(), 5);
+        QCOMPARE(seen.mid(2), QStringList({QStringLiteral("+EVT-1"), QStringLiteral("-EVT-1"), QStringLiteral("+EVT-1")}));
+        QVERIFY(allInGuiThread);
+        events.stop();
+        QVERIFY(second.start()); // free again once the first one stopped
+        second.stop();
+        m_sim->detach(QStringLiteral("EVT-1"));
+    }
+
+    void pairingNoticeIsNotADetach_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("viaUsb");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("attach") << 1 << true << QStringLiteral("+P");
+        QTest::newRow("detach") << 2 << true << QStringLiteral("-P");
+        QTest::newRow("paired") << 3 << true << QString();
+        QTest::newRow("attach over the network") << 1 << false << QString();
+    }
+
+    void pairingNoticeIsNotADetach()
+    {
+        QFETCH(int, kind);
+        QFETCH(bool, viaUsb);
+        QFETCH(QString, expected);
+        IosDeviceEvents events;
+        QString seen;
+        connect(&events, &IosDeviceEvents::iosDeviceConnected, this, [&](const QString &u) { seen = u'+' + u; });
+        connect(&events, &IosDeviceEvents::iosDeviceDisconnected, this, [&](const QString &u) { seen = u'-' + u; });
+        events.deliver(kind, "P", viaUsb);
+        QCOMPARE(seen, expected);
+    }
+};
+
+QTEST_MAIN(TestIosThread)
+#include "tst_iosthread.moc"
