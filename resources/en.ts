@@ -326,6 +326,10 @@ Error info:&quot;%1&quot;</translation>
         <source>IDS_SUC_EXPORT_%1_CONTACTS_TO_FILE</source>
         <translation>Successfully exported %1 contacts to File.</translation>
     </message>
+    <message>
+        <source>Unknown export format %1.</source>
+        <translation>Unknown export format %1.</translation>
+    </message>
 </context>
 <context>
     <name>GroupForm</name>
@@ -401,6 +405,14 @@ Error info:&quot;%1&quot;</translation>
     <message>
         <source>IDS_SUC_IMPORT_%1_CONTACTS_TO_DB</source>
         <translation>Successfully imported %1 contacts.</translation>
+    </message>
+    <message>
+        <source>Unknown import format %1.</source>
+        <translation>Unknown import format %1.</translation>
+    </message>
+    <message>
+        <source>%1 cards could not be read and were skipped.</source>
+        <translation>%1 cards could not be read and were skipped.</translation>
     </message>
 </context>
 <context>
