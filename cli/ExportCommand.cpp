@@ -26,11 +26,11 @@ QString ExportCommand::name() const
 
 QString ExportCommand::summary() const
 {
-    return QStringLiteral("Export the contacts of DB to FILE as vCard 3.0, CSV, a text table, an HTML page or\n"
-                          "a Word page. The format comes from --format, else from FILE's suffix; a FILE\n"
-                          "without suffix gets the format's one. HTML and Word pages are written into a\n"
-                          "folder named like FILE, with their pictures in its \"photos\" folder. An existing\n"
-                          "FILE is replaced only when the export succeeds.");
+    return QStringLiteral("Export the contacts of DB to FILE: vCard 3.0, CSV, a text table, an HTML page, a\n"
+                          "Word page or printed cards in a PDF. The format comes from --format, else from\n"
+                          "FILE's suffix; a FILE without suffix gets the format's one. HTML and Word pages\n"
+                          "are written into a folder named like FILE, with their pictures in its \"photos\"\n"
+                          "folder. An existing FILE is replaced only when the export succeeds.");
 }
 
 QList<CliArgument> ExportCommand::arguments() const
@@ -41,7 +41,7 @@ QList<CliArgument> ExportCommand::arguments() const
 
 QList<CliOption> ExportCommand::options() const
 {
-    return {{kFormat, QStringLiteral("FORMAT"), QStringLiteral("vcf, csv, txt, html or doc.")},
+    return {{kFormat, QStringLiteral("FORMAT"), QStringLiteral("vcf, csv, txt, html, doc or pdf (printed cards).")},
             {kGroup, QStringLiteral("NAME"), QStringLiteral("Only the members of this group (ASCII case ignored).")}};
 }
 
@@ -52,15 +52,13 @@ void ExportCommand::execute(const CliInvocation &invocation, QTextStream &out)
     if (const auto formatName = invocation.option(kFormat)) {
         format = exportFormatFromName(*formatName);
         if (!format)
-            throw CliError::usage(QStringLiteral("export: unknown format '%1' (vcf, csv, txt, html, doc)").arg(*formatName));
+            throw CliError::usage(QStringLiteral("export: unknown format '%1' (vcf, csv, txt, html, doc, pdf)").arg(*formatName));
     } else {
         format = exportFormatOfPath(path);
         if (!format)
             throw CliError::usage(
-                QStringLiteral("export: cannot tell the format of '%1'; give --format vcf|csv|txt|html|doc").arg(path));
+                QStringLiteral("export: cannot tell the format of '%1'; give --format vcf|csv|txt|html|doc|pdf").arg(path));
     }
-    if (*format == ExportFormat::Pdf)
-        throw CliError::failure(QStringLiteral("export: PDF files are printed by the window program, not written here"));
     if (QFileInfo(path).suffix().isEmpty())
         path += u'.' + exportFormatSuffix(*format);
 

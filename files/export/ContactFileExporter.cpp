@@ -2,6 +2,7 @@
 
 #include "files/export/AbsExport.h"
 #include "files/export/ContactSource.h"
+#include "files/print/PdfExport.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -40,6 +41,12 @@ ContactFileExporter::Result ContactFileExporter::run(ContactSource &contacts, Ex
     const QString folder = QFileInfo(result.path).absolutePath();
     if (exportFormatNeedsFolder(format) && !QDir().mkpath(folder))
         fail(QStringLiteral("Cannot create the folder %1").arg(QDir::toNativeSeparators(folder)));
+
+    if (format == ExportFormat::Pdf) {
+        result.written = PdfExport::write(contacts, result.path, progress);
+        result.canceled = progress && result.written < contacts.count();
+        return result;
+    }
 
     const std::unique_ptr<AbsExport> exporter = createExporter(format, folder);
     QSaveFile file(result.path);

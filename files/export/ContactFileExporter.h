@@ -29,6 +29,7 @@ public:
     [[nodiscard]] static QString targetPath(ExportFormat format, const QString &chosenPath);
 
     // Throws std::runtime_error with a UTF-8 message when the file cannot be written.
+    // PDF (printed cards) needs a QGuiApplication for its fonts.
     static Result run(ContactSource &contacts, ExportFormat format, const QString &chosenPath,
                       const Progress &progress = {});
 };

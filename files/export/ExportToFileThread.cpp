@@ -17,7 +17,8 @@ ExportToFileThread::ExportToFileThread(QList<Contact> contacts, int format, QStr
 
 void ExportToFileThread::work()
 {
-    if (m_format < int(ExportFormat::VCard) || m_format > int(ExportFormat::Html)) {
+    // Codes 1 to 4 as the window passes them; 6, PDF, prints the cards off the GUI thread.
+    if ((m_format < int(ExportFormat::VCard) || m_format > int(ExportFormat::Html)) && m_format != int(ExportFormat::Pdf)) {
         fail(tr("Unknown export format %1.").arg(m_format));
         return;
     }

@@ -7,7 +7,7 @@
 #include <QString>
 
 // Writes contacts to a file under the progress dialog. Format codes: 1 vCard, 2 CSV, 3 text,
-// 4 HTML (a ".doc" path gives the Word page, which is the same HTML).
+// 4 HTML (a ".doc" path gives the Word page, which is the same HTML), 6 PDF (printed cards).
 class ExportToFileThread final : public ReportingThread
 {
     Q_OBJECT

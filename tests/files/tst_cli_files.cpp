@@ -125,6 +125,8 @@ private slots:
                                                       << QStringLiteral("list.dat") << QStringLiteral("list.dat") << QByteArray("Tel:Mobile");
         QTest::newRow("html into its folder") << QStringList() << QStringLiteral("page.html")
                                              << QStringLiteral("page.html/page.html") << QByteArray("<html");
+        QTest::newRow("pdf of printed cards") << QStringList() << QStringLiteral("cards.pdf") << QStringLiteral("cards.pdf")
+                                             << QByteArray("%PDF");
         QTest::newRow("doc into its folder") << QStringList() << QStringLiteral("page.doc")
                                             << QStringLiteral("page.doc/page.doc") << QByteArray("photos/");
     }
@@ -144,7 +146,8 @@ private slots:
         QVERIFY(exported.open(QIODevice::ReadOnly));
         const QByteArray bytes = exported.readAll();
         QVERIFY2(bytes.contains(contains), bytes.left(300));
-        QVERIFY(bytes.contains(sample::wangMobile.toUtf8()));
+        if (!bytes.startsWith("%PDF")) // a PDF holds its text compressed
+            QVERIFY(bytes.contains(sample::wangMobile.toUtf8()));
     }
 
     void exportedVCardImportsBackTheSameContacts()
