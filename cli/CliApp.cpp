@@ -7,6 +7,7 @@
 #include "cli/ExportCommand.h"
 #include "cli/GroupsCommand.h"
 #include "cli/ImportCommand.h"
+#include "cli/IphoneReadCommand.h"
 #include "cli/ListCommand.h"
 #include "cli/ShowCommand.h"
 
@@ -40,6 +41,7 @@ CliApp::CliApp()
     m_commands.push_back(std::make_unique<CopyCommand>());
     m_commands.push_back(std::make_unique<ImportCommand>());
     m_commands.push_back(std::make_unique<ExportCommand>());
+    m_commands.push_back(std::make_unique<IphoneReadCommand>());
 }
 
 CliCommand *CliApp::command(const QString &name) const

@@ -48,7 +48,7 @@ QString CliCommand::usageLine() const
 {
     QString line = QStringLiteral("contact-porter-cli ") + name();
     for (const CliArgument &argument : arguments())
-        line += u' ' + argument.name;
+        line += argument.optional ? QStringLiteral(" [") + argument.name + u']' : u' ' + argument.name;
     for (const CliOption &option : options())
         line += QStringLiteral(" [") + optionSyntax(option) + u']';
     line += QStringLiteral(" [--json]");
@@ -99,7 +99,9 @@ int CliCommand::run(const QStringList &args, QTextStream &out)
 
     const QStringList positional = parser.positionalArguments();
     const QList<CliArgument> expected = arguments();
-    if (positional.size() < expected.size()) {
+    const auto required = std::count_if(expected.cbegin(), expected.cend(),
+                                        [](const CliArgument &argument) { return !argument.optional; });
+    if (positional.size() < required) {
         throw CliError::usage(name() + QStringLiteral(": missing argument ")
                               + expected.at(positional.size()).name + seeHelp);
     }

@@ -10,11 +10,12 @@
 
 class QTextStream;
 
-// A positional argument of a command; every one is required.
+// A positional argument of a command. Optional ones come last.
 struct CliArgument
 {
     QString name;
     QString description;
+    bool optional = false;
 };
 
 // A "--name VALUE" option of a command (a plain switch when valueName is empty).
@@ -37,6 +38,8 @@ public:
     }
 
     [[nodiscard]] const QString &argument(int index) const { return m_positional.at(index); }
+    // How many were given: fewer than declared when optional ones were left out.
+    [[nodiscard]] qsizetype argumentCount() const { return m_positional.size(); }
     [[nodiscard]] std::optional<QString> option(const QString &name) const;
     [[nodiscard]] bool json() const { return m_json; }
 
