@@ -1,5 +1,6 @@
 #include "cli/CliApp.h"
 
+#include "cli/AndroidReadCommand.h"
 #include "cli/CliError.h"
 #include "cli/CopyCommand.h"
 #include "cli/CreateCommand.h"
@@ -42,6 +43,7 @@ CliApp::CliApp()
     m_commands.push_back(std::make_unique<ImportCommand>());
     m_commands.push_back(std::make_unique<ExportCommand>());
     m_commands.push_back(std::make_unique<IphoneReadCommand>());
+    m_commands.push_back(std::make_unique<AndroidReadCommand>());
 }
 
 CliCommand *CliApp::command(const QString &name) const

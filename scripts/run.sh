@@ -15,6 +15,11 @@ if [ "${1:-}" = "--sample" ]; then
         build/bench/generate-addressbook 1000 "$data/Sample.db"
     fi
 fi
+if [ "${1:-}" = "--demo" ]; then
+    # An Android phone without hardware: the adb stand-in and the companion simulator.
+    shift
+    . scripts/android-demo-env.sh
+fi
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     echo "No display here: starting the window on a virtual screen (xvfb-run)." >&2
     echo "To see it, run scripts/screenshot.sh, or start this from a desktop session." >&2

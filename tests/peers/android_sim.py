@@ -272,7 +272,19 @@ def cmd_serve(args):
     run_service(server, args.book, args.mode, args)
 
 
+def watch_parent(pid):
+    # The demo starts the listener beside the program; it goes when the program goes.
+    while True:
+        time.sleep(1)
+        try:
+            os.kill(pid, 0)
+        except OSError:
+            os._exit(0)
+
+
 def cmd_wifi(args):
+    if args.parent_pid:
+        threading.Thread(target=watch_parent, args=(args.parent_pid,), daemon=True).start()
     greeter = listen(args.port)
     if args.ready:
         with open(args.ready, "w") as f:
@@ -364,6 +376,7 @@ def main():
         p.add_argument("--oversize-at", type=int)
         p.add_argument("--oversize-bytes", type=int, default=100 << 20)
         p.add_argument("--no-count", action="store_true")
+        p.add_argument("--parent-pid", type=int, help="exit when this process has ended")
     g = sub.add_parser("generate")
     g.add_argument("--count", type=int, required=True)
     g.add_argument("--seed", type=int, default=1)

@@ -1,0 +1,165 @@
+// The reading thread under its progress dialog, and the WiFi dialog, against the stand-ins.
+
+#include "AndroidTestSupport.h"
+
+#include "android/AdbConnector.h"
+#include "android/AndroidContactsDb.h"
+#include "android/AndroidWifiConnector.h"
+#include "android/widgets/AndroidWIFIForm.h"
+#include "android/widgets/SyncRestoreThread.h"
+#include "tests/common/TestContacts.h"
+#include "tests/ui/ModalBoxWatcher.h"
+#include "ui/common/ProgressForm.h"
+#include "ui/common/TaskRunner.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTranslator>
+
+using namespace androidtest;
+
+namespace {
+
+constexpr ConnectorPauses kNoPauses{std::chrono::milliseconds(0), std::chrono::milliseconds(0)};
+const QString kSerial = QStringLiteral("0123456789ABCDEF");
+
+} // namespace
+
+class TestAndroidWidgets final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_translator.load(QStringLiteral(":/en.qm")));
+        QCoreApplication::installTranslator(&m_translator);
+    }
+
+    void readsUnderTheProgressDialog()
+    {
+        testing::ScopedDataHome home;
+        FakeAdb adb;
+        adb.addPhone(kSerial, fixture(QStringLiteral("phone_one.json")));
+        AndroidContactsDb cache(home.filePath(QStringLiteral("cache.db")), std::make_shared<AdbConnector>(kSerial, kNoPauses));
+        cache.create();
+        ModalBoxWatcher boxes;
+        TaskRunner task(nullptr, QString());
+        SyncRestoreThread worker(&cache, freePort(), task.form());
+        QVERIFY(task.run(worker));
+        QCOMPARE(worker.deviceName(), QStringLiteral("Zoë's Pixel — 李的手机"));
+        QVERIFY(boxes.seen().isEmpty());
+        QCOMPARE(contactCount(cache), 1);
+    }
+
+    void failureShowsTheMessage()
+    {
+        testing::ScopedDataHome home;
+        FakeAdb adb;
+        adb.addPhone(kSerial, fixture(QStringLiteral("phone_one.json")), true, {QStringLiteral("--version"), QStringLiteral("1")});
+        AndroidContactsDb cache(home.filePath(QStringLiteral("cache.db")), std::make_shared<AdbConnector>(kSerial, kNoPauses));
+        cache.create();
+        ModalBoxWatcher boxes;
+        TaskRunner task(nullptr, QString());
+        SyncRestoreThread worker(&cache, freePort(), task.form());
+        QVERIFY(!task.run(worker));
+        QCOMPARE(boxes.seen().size(), 1);
+        QVERIFY2(boxes.seen().first().text.contains(QStringLiteral("3.0.3 needed")), qPrintable(boxes.seen().first().text));
+        QVERIFY(worker.deviceName().isEmpty());
+        QCOMPARE(contactCount(cache), 0);
+    }
+
+    void cancelEndsASilentPhonePromptly()
+    {
+        testing::ScopedDataHome home;
+        FakeAdb adb;
+        const QString book = home.filePath(QStringLiteral("book.json"));
+        generateBook(book, 30, 0);
+        adb.addPhone(kSerial, book, true, {QStringLiteral("--silent-at"), QStringLiteral("20")});
+        AndroidContactsDb cache(home.filePath(QStringLiteral("cache.db")), std::make_shared<AdbConnector>(kSerial, kNoPauses));
+        cache.create();
+        ModalBoxWatcher boxes;
+        TaskRunner task(nullptr, QString());
+        SyncRestoreThread worker(&cache, freePort(), task.form());
+        QElapsedTimer clock;
+        QTimer::singleShot(1500, task.form(), [&task, &clock] {
+            clock.start();
+            task.form()->cancelButton()->click();
+        });
+        QVERIFY(!task.run(worker));
+        // The dialog waits for the worker; the worker must not wait for the phone.
+        QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(boxes.seen().isEmpty());
+        QCOMPARE(contactCount(cache), 0);
+    }
+
+    void wifiDialogRefusesInput_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::newRow("address with a port") << QStringLiteral("192.168.1.20:48888");
+        QTest::newRow("host name") << QStringLiteral("phone.local");
+        QTest::newRow("empty") << QString();
+        QTest::newRow("three groups") << QStringLiteral("10.0.1");
+    }
+
+    void wifiDialogRefusesInput()
+    {
+        QFETCH(QString, input);
+        ModalBoxWatcher boxes;
+        AndroidWIFIForm form(nullptr, kNoPauses, freePort());
+        form.show();
+        form.addressEdit()->setText(input);
+        form.connectButton()->click();
+        QCOMPARE(boxes.seen().size(), 1);
+        QCOMPARE(boxes.seen().first().text, QStringLiteral("Input Error. Please input the correct WiFi connection info."));
+        QCOMPARE(boxes.seen().first().icon, QMessageBox::Warning);
+        QVERIFY(form.isVisible());
+        QCOMPARE(form.addressEdit()->text(), input);
+    }
+
+    void wifiDialogTimeoutThenCancel()
+    {
+        ModalBoxWatcher boxes;
+        AndroidWIFIForm form(nullptr, kNoPauses, freePort());
+        QTimer::singleShot(0, &form, [&form] {
+            form.addressEdit()->setText(QStringLiteral("127.0.0.1"));
+            form.connectButton()->click();
+            form.closeButton()->click();
+        });
+        QVERIFY(form.execConnector() == nullptr);
+        QCOMPARE(boxes.seen().size(), 1);
+        QVERIFY2(boxes.seen().first().text.contains(
+                     QStringLiteral("Connection Timeout.Please make sure you input the WiFi connection info correctly.")),
+                 qPrintable(boxes.seen().first().text));
+    }
+
+    void wifiDialogHandsOverTheGreetedConnector()
+    {
+        testing::ScopedDataHome home;
+        const int greetingPort = freePort();
+        SimProcess sim;
+        sim.start({QStringLiteral("wifi"), QStringLiteral("--book"), fixture(QStringLiteral("phone_one.json")),
+                   QStringLiteral("--port"), QString::number(greetingPort)},
+                  home.filePath(QStringLiteral("ready")));
+        ModalBoxWatcher boxes;
+        AndroidWIFIForm form(nullptr, kNoPauses, greetingPort);
+        QTimer::singleShot(0, &form, [&form] {
+            form.addressEdit()->setText(QStringLiteral("  127.0.0.1 "));
+            form.connectButton()->click();
+        });
+        const std::unique_ptr<AndroidWifiConnector> connector = form.execConnector();
+        QVERIFY(connector);
+        QCOMPARE(connector->identifier(), QStringLiteral("zoe-pixel-01"));
+        QCOMPARE(connector->address(), QStringLiteral("127.0.0.1"));
+        QVERIFY(boxes.seen().isEmpty());
+        QCOMPARE(form.windowFlags() & (Qt::Dialog | Qt::FramelessWindowHint), Qt::Dialog | Qt::FramelessWindowHint);
+    }
+
+private:
+    QTranslator m_translator;
+};
+
+QTEST_MAIN(TestAndroidWidgets)
+#include "tst_androidwidgets.moc"
