@@ -9,7 +9,8 @@
 
 namespace {
 
-using Record = QMap<QString, PlistValue>;
+// A record dictionary, looked into where it lies in the batch.
+using Record = PlistValue;
 using WordCodes = QHash<QString, int>;
 
 const QString kKindKey = QStringLiteral("com.apple.syncservices.RecordEntityName");
@@ -67,17 +68,18 @@ const WordCodes &imProtocols()
 
 PlistValue field(const Record &record, const QString &key)
 {
-    return record.value(key, PlistValue::null(true));
+    return record.item(key);
 }
 
 QString text(const Record &record, const char *key)
 {
-    return field(record, QString::fromLatin1(key)).toString();
+    return record.item(QString::fromLatin1(key)).toString();
 }
 
+// Present whatever its value.
 bool has(const Record &record, const char *key)
 {
-    return record.contains(QString::fromLatin1(key));
+    return !record.item(QString::fromLatin1(key)).isNull();
 }
 
 // ISO 8601 to the second, local time, no zone; empty for a value that is not a date.
@@ -98,11 +100,12 @@ void IOSSyncContactHandler::handleRecords(PlistValue records)
 {
     if (!records.isDict())
         return;
-    const QMap<QString, PlistValue> byId = records.toMap();
+    // Views, not copies: a batch may carry many photos, and it lives until this returns.
+    const QMap<QString, PlistValue> byId = records.toViewMap();
     for (auto it = byId.cbegin(); it != byId.cend(); ++it) {
-        if (!it.value().isDict())
+        const Record &record = it.value();
+        if (!record.isDict())
             continue;
-        const Record record = it.value().toMap();
         const QString kind = field(record, kKindKey).toString();
         if (kind == kPersonKind)
             handlePerson(it.key(), record);

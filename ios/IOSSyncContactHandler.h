@@ -28,8 +28,8 @@ public:
     [[nodiscard]] qsizetype pendingItemCount() const { return m_pendingItemCount; }
 
 private:
-    void handlePerson(const QString &recordId, const QMap<QString, PlistValue> &record);
-    void handleItem(const QString &recordId, const QString &kind, const QMap<QString, PlistValue> &record);
+    void handlePerson(const QString &recordId, const PlistValue &record);
+    void handleItem(const QString &recordId, const QString &kind, const PlistValue &record);
     void storeItem(qint64 contactId, int type, const Entity &item);
 
     LocalDb *m_db;

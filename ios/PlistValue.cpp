@@ -130,6 +130,16 @@ quint64 PlistValue::toUInt() const
 
 QMap<QString, PlistValue> PlistValue::toMap() const
 {
+    return entries(true);
+}
+
+QMap<QString, PlistValue> PlistValue::toViewMap() const
+{
+    return entries(false);
+}
+
+QMap<QString, PlistValue> PlistValue::entries(bool copies) const
+{
     QMap<QString, PlistValue> map;
     if (!isDict())
         return map;
@@ -141,7 +151,7 @@ QMap<QString, PlistValue> PlistValue::toMap() const
         plist_dict_next_item(m_holder->node, it, &key, &value);
         if (!key)
             break;
-        map.insert(QString::fromUtf8(key), PlistValue(plist_copy(value), true));
+        map.insert(QString::fromUtf8(key), copies ? PlistValue(plist_copy(value), true) : PlistValue(value, false));
         std::free(key);
     }
     std::free(it);

@@ -44,6 +44,9 @@ public:
     [[nodiscard]] quint64 toUInt() const;
     // Independent deep copies, ordered by key text.
     [[nodiscard]] QMap<QString, PlistValue> toMap() const;
+    // The same order without copying: views, valid only while this tree lives. For walking a
+    // large batch (photos included) without duplicating it.
+    [[nodiscard]] QMap<QString, PlistValue> toViewMap() const;
 
     [[nodiscard]] quint32 dictSize() const;
     // Views into this tree: valid only while the tree lives.
@@ -63,6 +66,7 @@ public:
 private:
     struct Holder;
     [[nodiscard]] bool is(plist_type type) const;
+    [[nodiscard]] QMap<QString, PlistValue> entries(bool copies) const;
 
     std::shared_ptr<Holder> m_holder;
 };

@@ -80,6 +80,12 @@ private slots:
         QCOMPARE(map.keys(), QStringList({QStringLiteral("10"), QStringLiteral("9"), QStringLiteral("a"), QStringLiteral("b")}));
         QCOMPARE(map.value(QStringLiteral("a")).toString(), QStringLiteral("A"));
         QVERIFY(map.value(QStringLiteral("a")).owned());
+        // Views walk the same order and share the tree instead of copying it.
+        const QMap<QString, PlistValue> views = dict.toViewMap();
+        QCOMPARE(views.keys(), map.keys());
+        QVERIFY(!views.value(QStringLiteral("a")).owned());
+        QCOMPARE(views.value(QStringLiteral("a")).node(), dict.item(QStringLiteral("a")).node());
+        QVERIFY(map.value(QStringLiteral("a")).node() != dict.item(QStringLiteral("a")).node());
     }
 
     void mapOutlivesItsTree()
