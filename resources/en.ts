@@ -779,4 +779,23 @@ Error info:&quot;%1&quot;</translation>
         <translation>Cannot write the file %1.</translation>
     </message>
 </context>
+<context>
+    <name>IphoneUsbSupport</name>
+    <message>
+        <source>The iPhone USB service (usbmuxd) is not installed, so attached iPhones cannot be read. Show how to install it?</source>
+        <translation>The iPhone USB service (usbmuxd) is not installed, so attached iPhones cannot be read. Show how to install it?</translation>
+    </message>
+    <message>
+        <source>Install the iPhone USB service with your package manager, for example:
+
+    sudo apt install usbmuxd
+
+then unplug the iPhone and plug it in again.</source>
+        <translation>Install the iPhone USB service with your package manager, for example:
+
+    sudo apt install usbmuxd
+
+then unplug the iPhone and plug it in again.</translation>
+    </message>
+</context>
 </TS>

@@ -19,6 +19,7 @@ if [ "${1:-}" = "--demo" ]; then
     # An Android phone without hardware: the adb stand-in and the companion simulator.
     shift
     . scripts/android-demo-env.sh
+    . scripts/iphone-demo-env.sh
 fi
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     echo "No display here: starting the window on a virtual screen (xvfb-run)." >&2

@@ -3,12 +3,15 @@
 #include "ios/IOSCachePath.h"
 #include "ios/IOSSyncToPCThread.h"
 #include "ios/IosDeviceEvents.h"
+#include "ios/IphoneUsbSupport.h"
 #include "tests/common/TestContacts.h"
 #include "tests/ios/IphoneSimulator.h"
 #include "tests/ui/ModalBoxWatcher.h"
 #include "ui/common/TaskRunner.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QJsonObject>
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -128,6 +131,42 @@ private slots:
         QVERIFY(second.start()); // free again once the first one stopped
         second.stop();
         m_sim->detach(QStringLiteral("EVT-1"));
+    }
+
+    void usbServiceDetection_data()
+    {
+        QTest::addColumn<QString>("socketAddress");
+        QTest::addColumn<bool>("serviceFileExists");
+        QTest::addColumn<bool>("installed");
+        QTest::newRow("nothing") << QString() << false << false;
+        QTest::newRow("service file present") << QString() << true << true;
+        QTest::newRow("service address configured") << QStringLiteral("UNIX:/tmp/x") << false << true;
+    }
+
+    void usbServiceDetection()
+    {
+        QFETCH(QString, socketAddress);
+        QFETCH(bool, serviceFileExists);
+        QFETCH(bool, installed);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("usbmuxd"));
+        if (serviceFileExists) {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        QProcessEnvironment environment;
+        if (!socketAddress.isEmpty())
+            environment.insert(QStringLiteral("USBMUXD_SOCKET_ADDRESS"), socketAddress);
+        QCOMPARE(IphoneUsbSupport::isInstalled(environment, {dir.filePath(QStringLiteral("missing")), file}), installed);
+    }
+
+    void startupCheckNeverBlocksWithTheServicePresent()
+    {
+        // The simulator's address is configured, so the service counts as present: no box.
+        m_sim->requireOwnSocket();
+        ModalBoxWatcher watcher;
+        IphoneUsbSupport::check();
+        QVERIFY(watcher.seen().isEmpty());
     }
 
     void pairingNoticeIsNotADetach_data()

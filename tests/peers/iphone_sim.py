@@ -5,7 +5,7 @@ Plays usbmuxd (plist protocol, version 1) on a Unix socket, lockdownd without TL
 62078 and the mobilesync DeviceLink service on a port of its own, and serves an address book from
 a JSON fixture as record batches.
 
-Usage:  iphone_sim.py --socket PATH
+Usage:  iphone_sim.py --socket PATH [--attach JSON]... [--no-stdin --parent-pid PID]
 Commands, one per line on stdin (answers on stdout):
   attach {"udid": "...", "name": "...", "fixture": "book.json", "dl_version": 300|400,
           "batch_size": 50, "misbehave": "...", "reason": "..."}
@@ -82,7 +82,7 @@ class Device:
                 book = json.load(f)
             self.records = [(rid, decode_value(rec)) for rid, rec in book["records"]]
         if "generate" in cfg:
-            self.records = generate_book(int(cfg["generate"]))
+            self.records += generate_book(int(cfg["generate"]))
         self.device_id = Device.next_id
         Device.next_id += 1
         self.sync_port = Device.next_port
@@ -215,14 +215,23 @@ class Simulator:
             except OSError:
                 pass
 
-    def run(self):
+    def run(self, attach=(), read_stdin=True, parent_pid=None):
         if os.path.exists(self.path):
             os.unlink(self.path)
         server = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
         server.bind(self.path)
         server.listen(16)
         threading.Thread(target=self.accept_loop, args=(server,), daemon=True).start()
+        for cfg in attach:
+            self.attach(json.loads(cfg))
         say("ready %s" % self.path)
+        if not read_stdin:
+            # Serve in the background until the program that wanted us is gone.
+            while parent_pid is None or os.path.exists("/proc/%d" % parent_pid):
+                threading.Event().wait(1.0)
+            server.close()
+            os.unlink(self.path)
+            return
         for line in sys.stdin:
             line = line.strip()
             if not line:
@@ -384,8 +393,11 @@ class MobileSync:
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--socket", required=True, help="Unix socket path to serve usbmuxd on")
+    parser.add_argument("--attach", action="append", default=[], help="device JSON attached at start")
+    parser.add_argument("--no-stdin", action="store_true", help="take no commands; serve in the background")
+    parser.add_argument("--parent-pid", type=int, help="with --no-stdin: stop when this process ends")
     args = parser.parse_args()
-    Simulator(args.socket).run()
+    Simulator(args.socket).run(args.attach, not args.no_stdin, args.parent_pid)
 
 
 if __name__ == "__main__":
