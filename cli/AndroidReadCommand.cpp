@@ -3,6 +3,7 @@
 #include "android/AdbConnector.h"
 #include "android/AndroidContactReader.h"
 #include "android/AndroidContactsDb.h"
+#include "android/AndroidDeviceId.h"
 #include "android/AndroidLocalPort.h"
 #include "android/AndroidWifiConnector.h"
 #include "app/DataFolders.h"
@@ -88,7 +89,7 @@ void AndroidReadCommand::execute(const CliInvocation &invocation, QTextStream &o
                                     .arg(target)
                                     .arg(companion::kWifiPort));
     }
-    if (deviceId.isEmpty() || deviceId.contains(u'/') || deviceId.startsWith(u'.'))
+    if (!isUsableDeviceId(deviceId) && !invocation.option(QStringLiteral("db")))
         throw CliError::failure(QStringLiteral("the phone gave an unusable identifier '%1'").arg(deviceId));
 
     int port = androidLocalPort(deviceId);

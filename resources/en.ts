@@ -780,6 +780,17 @@ Error info:&quot;%1&quot;</translation>
     </message>
 </context>
 <context>
+    <name>AndroidPhoneLoader</name>
+    <message>
+        <source>The phone sent an identifier that cannot name its cache: &quot;%1&quot;.</source>
+        <translation>The phone sent an identifier that cannot name its cache: &quot;%1&quot;.</translation>
+    </message>
+    <message>
+        <source>Cannot write the file %1.</source>
+        <translation>Cannot write the file %1.</translation>
+    </message>
+</context>
+<context>
     <name>IphoneUsbSupport</name>
     <message>
         <source>The iPhone USB service (usbmuxd) is not installed, so attached iPhones cannot be read. Show how to install it?</source>

@@ -5,7 +5,9 @@
 #include "android/AdbConnector.h"
 #include "android/AndroidContactsDb.h"
 #include "android/AndroidWifiConnector.h"
+#include "android/widgets/AndroidPhoneLoader.h"
 #include "android/widgets/AndroidWIFIForm.h"
+#include "app/DataFolders.h"
 #include "android/widgets/SyncRestoreThread.h"
 #include "tests/common/TestContacts.h"
 #include "tests/ui/ModalBoxWatcher.h"
@@ -155,6 +157,61 @@ private slots:
         QCOMPARE(connector->address(), QStringLiteral("127.0.0.1"));
         QVERIFY(boxes.seen().isEmpty());
         QCOMPARE(form.windowFlags() & (Qt::Dialog | Qt::FramelessWindowHint), Qt::Dialog | Qt::FramelessWindowHint);
+    }
+
+    void loaderReplacesTheCacheOnlyAfterAFullReading()
+    {
+        testing::ScopedDataHome home;
+        resetDataRootCache();
+        FakeAdb adb;
+        const QString serial = QStringLiteral("LOADER01");
+        adb.addPhone(serial, fixture(QStringLiteral("phone_one.json")));
+        const auto connector = std::make_shared<AdbConnector>(serial, kNoPauses);
+        const QDir folder = dataSubFolder(QStringLiteral("android_cache"), false);
+        {
+            ModalBoxWatcher boxes;
+            const std::optional<AndroidPhoneReading> reading = readAndroidPhone(nullptr, serial, connector);
+            QVERIFY(reading);
+            QCOMPARE(reading->deviceName, QStringLiteral("Zoë's Pixel — 李的手机"));
+            QCOMPARE(reading->db->path(), folder.filePath(serial));
+            QCOMPARE(reading->db->connector(), PAndroidConnector(connector));
+            QVERIFY(boxes.seen().isEmpty());
+        }
+        QCOMPARE(folder.entryList(QDir::Files), QStringList{serial});
+
+        // The phone fails half-way: the error is shown and the last good cache stays.
+        adb.removePhone(serial);
+        adb.addPhone(serial, fixture(QStringLiteral("phone_one.json")), true, {QStringLiteral("--drop-mid-line"), QStringLiteral("0")});
+        ModalBoxWatcher boxes;
+        QVERIFY(!readAndroidPhone(nullptr, serial, connector));
+        QCOMPARE(boxes.seen().size(), 1);
+        QVERIFY2(boxes.seen().first().text.contains(QStringLiteral("The remote host closed the connection")),
+                 qPrintable(boxes.seen().first().text));
+        QCOMPARE(folder.entryList(QDir::Files), QStringList{serial});
+        LocalDb kept(folder.filePath(serial));
+        QCOMPARE(contactCount(kept), 1);
+    }
+
+    void loaderRefusesIdentifiersThatLeaveTheCacheFolder_data()
+    {
+        QTest::addColumn<QString>("identifier");
+        QTest::newRow("parent folder") << QStringLiteral("../../escaped");
+        QTest::newRow("sub-folder") << QStringLiteral("a/b");
+        QTest::newRow("hidden file") << QStringLiteral(".db");
+        QTest::newRow("empty") << QString();
+    }
+
+    void loaderRefusesIdentifiersThatLeaveTheCacheFolder()
+    {
+        QFETCH(QString, identifier);
+        testing::ScopedDataHome home;
+        resetDataRootCache();
+        ModalBoxWatcher boxes;
+        QVERIFY(!readAndroidPhone(nullptr, identifier, std::make_shared<AndroidWifiConnector>()));
+        QCOMPARE(boxes.seen().size(), 1);
+        QVERIFY(boxes.seen().first().text.contains(QStringLiteral("cannot name its cache")));
+        QVERIFY(!QFile::exists(dataRoot().filePath(QStringLiteral("escaped"))));
+        QVERIFY(!QFile::exists(dataRoot().filePath(QStringLiteral("android_cache/a"))));
     }
 
 private:
