@@ -2,12 +2,13 @@
 // database) against the floor, the same session receiving the same messages with a handler that
 // stores nothing. Run by hand, Release build:
 //
-//     bench-iphonepull [PERSONS] [BATCH]        (default 10000 persons, 100 records a batch)
+//     bench-iphonepull [PERSONS] [BATCH] [ROUNDS]   (default 10000 persons, 100 records a batch, 5)
 //
 // Each person brings four item records and every third a photo of 10 kB.
 #include "core/localdb/LocalDb.h"
 #include "core/localdb/LocalDbCombineRule.h"
 #include "ios/IOSCacheReader.h"
+#include "ios/IOSSyncContactHandler.h"
 #include "ios/IOSSyncHandler.h"
 #include "ios/MobileSyncSession.h"
 #include "tests/common/TestContacts.h"
@@ -19,6 +20,7 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -44,6 +46,28 @@ long peakRssKb()
     return -1;
 }
 
+// The reader's handler, timed: how much of a pull is spent storing.
+class TimedHandler final : public IOSSyncHandler
+{
+public:
+    explicit TimedHandler(LocalDb *db)
+        : m_inner(db)
+    {
+    }
+    void handleRecords(PlistValue records) override
+    {
+        QElapsedTimer clock;
+        clock.start();
+        m_inner.handleRecords(records);
+        m_ns += clock.nsecsElapsed();
+    }
+    [[nodiscard]] qint64 ms() const { return m_ns / 1000000; }
+
+private:
+    IOSSyncContactHandler m_inner;
+    qint64 m_ns = 0;
+};
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -56,6 +80,8 @@ int main(int argc, char **argv)
     });
     const int persons = argc > 1 ? QByteArray(argv[1]).toInt() : 10000;
     const int batch = argc > 2 ? QByteArray(argv[2]).toInt() : 100;
+    const int rounds = argc > 3 ? QByteArray(argv[3]).toInt() : 5;
+    QList<double> ratios;
     testing::ScopedDataHome home;
     testing::IphoneSimulator sim;
     sim.requireOwnSocket();
@@ -63,7 +89,7 @@ int main(int argc, char **argv)
     sim.attach({{QStringLiteral("udid"), udid}, {QStringLiteral("name"), QStringLiteral("Bench")},
                 {QStringLiteral("generate"), persons}, {QStringLiteral("batch_size"), batch}});
 
-    for (int round = 0; round < 2; ++round) {
+    for (int round = 0; round < rounds; ++round) {
         QElapsedTimer floorClock;
         floorClock.start();
         CountingHandler counter;
@@ -81,6 +107,24 @@ int main(int argc, char **argv)
         readClock.start();
         reader.run();
         const qint64 readMs = readClock.elapsed();
+        if (floorMs > 0)
+            ratios << double(readMs) / double(floorMs);
+
+        QTemporaryDir storeDir;
+        LocalDb storeDb(storeDir.filePath(QStringLiteral("cache")), std::make_shared<IOSContactCombineRule>());
+        storeDb.create();
+        TimedHandler timed(&storeDb);
+        QElapsedTimer timedClock;
+        timedClock.start();
+        {
+            MobileSyncSession session(udid, SyncAnchors::contactsNow());
+            session.connect();
+            storeDb.beginTransaction();
+            session.getAllRecords(timed);
+            storeDb.endTransaction(true);
+        }
+        std::printf("round %d: timed pull %lld ms, of which storing %lld ms\n", round + 1,
+                    static_cast<long long>(timedClock.elapsed()), static_cast<long long>(timed.ms()));
 
         std::printf("round %d: %llu records; floor (receive only) %lld ms; reader (into the cache) %lld ms; "
                     "ratio %.2f; %lld contacts; peak RSS %ld kB\n",
@@ -88,5 +132,10 @@ int main(int argc, char **argv)
                     static_cast<long long>(readMs), floorMs > 0 ? double(readMs) / double(floorMs) : 0.0,
                     static_cast<long long>(reader.contactCount()), peakRssKb());
     }
+    // Simulator and reader share the machine, so single rounds are noisy: the median decides.
+    std::sort(ratios.begin(), ratios.end());
+    if (!ratios.isEmpty())
+        std::printf("median ratio over %lld rounds: %.2f (goal: at most 1.5)\n", static_cast<long long>(ratios.size()),
+                    ratios.at(ratios.size() / 2));
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "ios/IOSCacheReader.h"
 
 #include "core/localdb/LocalDb.h"
+#include "ios/BackgroundSyncHandler.h"
 #include "ios/IOSSyncContactHandler.h"
 
 #include <QCoreApplication>
@@ -50,7 +51,12 @@ void IOSCacheReader::run()
     try {
         m_db->beginTransaction();
         inTransaction = true;
-        session.getAllRecords(*handler);
+        {
+            // Storing overlaps with receiving; the handler's thread is done before the commit.
+            BackgroundSyncHandler background(*handler);
+            session.getAllRecords(background);
+            background.finish();
+        }
         if (handler->pendingItemCount() > 0)
             qDebug("IOS Sync, %lld items named no person of this pull",
                    static_cast<long long>(handler->pendingItemCount()));
