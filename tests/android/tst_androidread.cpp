@@ -11,6 +11,8 @@
 #include "tests/common/TestContacts.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QTranslator>
 
 #include <atomic>
@@ -155,6 +157,41 @@ private slots:
         // Nobody listens on this port: refused at once, reported as the greeting's failure.
         AndroidWifiConnector connector(kNoPauses, freePort());
         QVERIFY_THROWS_EXCEPTION(WifiServiceTimeoutException, connector.hello(QStringLiteral("127.0.0.1")));
+    }
+
+    void wifiServiceRequestBytes_data()
+    {
+        QTest::addColumn<bool>("backup");
+        QTest::addColumn<QString>("word");
+        QTest::newRow("restore") << false << QStringLiteral("restore:");
+        QTest::newRow("backup") << true << QStringLiteral("backup:");
+    }
+
+    void wifiServiceRequestBytes()
+    {
+        QFETCH(bool, backup);
+        QFETCH(QString, word);
+        testing::ScopedDataHome home;
+        const int greetingPort = freePort();
+        const QString log = home.filePath(QStringLiteral("greetings.log"));
+        SimProcess sim;
+        sim.start({QStringLiteral("wifi"), QStringLiteral("--book"), fixture(QStringLiteral("phone_one.json")),
+                   QStringLiteral("--port"), QString::number(greetingPort), QStringLiteral("--log"), log},
+                  home.filePath(QStringLiteral("ready")));
+        // The production pause: the companion closes the greeting once it listens, which ends it.
+        AndroidWifiConnector connector(ConnectorPauses{}, greetingPort);
+        connector.hello(QStringLiteral("127.0.0.1"));
+        const int port = freePort();
+        QElapsedTimer clock;
+        clock.start();
+        const QString host = backup ? connector.startBackup(port) : connector.startRestore(port);
+        QCOMPARE(host, QStringLiteral("127.0.0.1"));
+        QVERIFY2(clock.elapsed() < 2500, qPrintable(QString::number(clock.elapsed())));
+        QFile file(log);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        // Exactly the bytes on the wire, one greeting per connection.
+        QCOMPARE(file.readAll(), QByteArray("hello://127.0.0.1\n") + word.toLatin1()
+                                     + QByteArray("//127.0.0.1:") + QByteArray::number(port) + QByteArray("/\n"));
     }
 
     void phoneMisbehaving_data()

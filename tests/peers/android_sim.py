@@ -109,6 +109,16 @@ class Peer:
         line, self.buf = self.buf.split(b"\n", 1)
         return line.replace(b"\r", b"").decode("latin-1")
 
+    def read_raw_line(self):
+        """The next line with its line feed, bytes exactly as received."""
+        while b"\n" not in self.buf:
+            chunk = self.conn.recv(65536)
+            if not chunk:
+                return None
+            self.buf += chunk
+        line, self.buf = self.buf.split(b"\n", 1)
+        return line + b"\n"
+
     def close(self):
         try:
             self.conn.close()
@@ -293,9 +303,13 @@ def cmd_wifi(args):
         conn, _ = greeter.accept()
         peer = Peer(conn)
         try:
-            line = peer.read_line()
-            if line is None:
+            raw = peer.read_raw_line()
+            if raw is None:
                 continue
+            if args.log:
+                with open(args.log, "ab") as f:
+                    f.write(raw)
+            line = raw.rstrip(b"\n").replace(b"\r", b"").decode("latin-1")
             if line.startswith("hello:"):
                 peer.send("hello:" + (args.id or load_book(args.book).get("id", "android-sim")))
             elif line.startswith("backup:") or line.startswith("restore:"):
@@ -377,6 +391,7 @@ def main():
         p.add_argument("--oversize-bytes", type=int, default=100 << 20)
         p.add_argument("--no-count", action="store_true")
         p.add_argument("--parent-pid", type=int, help="exit when this process has ended")
+        p.add_argument("--log", help="greeting lines received, appended as raw bytes")
     g = sub.add_parser("generate")
     g.add_argument("--count", type=int, required=True)
     g.add_argument("--seed", type=int, default=1)
