@@ -212,6 +212,9 @@ private slots:
         QTest::newRow("connection dropped mid-line")
             << QStringList{QStringLiteral("--drop-mid-line"), QStringLiteral("5")}
             << QStringLiteral("The remote host closed the connection");
+        QTest::newRow("identifier of three numbers")
+            << QStringList{QStringLiteral("--bad-record-at"), QStringLiteral("42")}
+            << QStringLiteral("Invalid:$ent:3/7/7,mobile,,NTU1");
         QTest::newRow("phone goes silent") << QStringList{QStringLiteral("--silent-at"), QStringLiteral("55")}
                                            << QStringLiteral("The phone did not answer within 1 seconds.");
         QTest::newRow("100 MB line without a line feed")

@@ -17,7 +17,7 @@ Book format (plain JSON, written by `generate` or by hand):
 fields hold the text (sent as Base64 of UTF-8), word and date fields are sent as they are, a
 photo field holds the Base64 of the picture bytes.
 
-Misbehaviours (serve and wifi): --version N, --error-at K, --drop-at K, --drop-mid-line K,
+Misbehaviours (serve and wifi): --version N, --error-at K, --drop-at K, --drop-mid-line K, --bad-record-at K,
 --silent-at K, --oversize-at K [--oversize-bytes B], --no-count. K is the index of the contact
 at which the phone misbehaves (0 = before the first one); "--error-at start" fails before
 "$device:".
@@ -131,6 +131,9 @@ def misbehaviour_at(args, index, peer):
     if args.error_at is not None and str(index) == args.error_at:
         peer.send("$error:" + b64(args.error_message))
         return True
+    if args.bad_record_at is not None and index == args.bad_record_at:
+        peer.send("$ent:3/7/7,mobile,," + b64("555"))
+        return False
     if args.drop_at is not None and index == args.drop_at:
         return True
     if args.drop_mid_line is not None and index == args.drop_mid_line:
@@ -385,6 +388,7 @@ def main():
         p.add_argument("--error-at")
         p.add_argument("--error-message", default="Kontakte gesperrt — 连接失败")
         p.add_argument("--drop-at", type=int)
+        p.add_argument("--bad-record-at", type=int, help="an identifier of three numbers before contact K")
         p.add_argument("--drop-mid-line", type=int)
         p.add_argument("--silent-at", type=int)
         p.add_argument("--oversize-at", type=int)
