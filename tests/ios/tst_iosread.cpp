@@ -226,6 +226,29 @@ private slots:
         QCOMPARE(db->listContactSummaries(0, QString()).size(), 0);
     }
 
+    void cacheThatCannotBeCreated()
+    {
+        m_sim->requireOwnSocket();
+        const QString udid = QStringLiteral("NO-CACHE");
+        m_sim->attach({{QStringLiteral("udid"), udid}, {QStringLiteral("fixture"), QStringLiteral("addressbook.json")}});
+        // A file where the cache's folder should be.
+        QFile blocker(m_home->filePath(QStringLiteral("blocker")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        LocalDb db(m_home->filePath(QStringLiteral("blocker/cache")), std::make_shared<IOSContactCombineRule>());
+        IOSCacheReader reader(udid, &db);
+        QString error;
+        try {
+            reader.run();
+        } catch (const std::exception &e) {
+            error = QString::fromUtf8(e.what());
+        }
+        QVERIFY2(error.startsWith(QStringLiteral("Create db file failed:")) && error.size() > 22, qPrintable(error));
+        // Nothing was asked of the phone.
+        QVERIFY(m_sim->linesStartingWith(QStringLiteral("mobilesync ") + udid).isEmpty());
+        m_sim->detach(udid);
+    }
+
     void nonDictionaryBatchIsSkipped()
     {
         const QString udid = QStringLiteral("ODD-BATCH");
