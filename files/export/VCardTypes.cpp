@@ -43,11 +43,14 @@ const Words &websiteWords()
     return words;
 }
 
+// Walks the property's few words, not the table: this runs for every TEL of every card.
 int codeOfWord(const Words &words, const QSet<QByteArray> &types, int otherwise)
 {
-    for (auto it = words.cbegin(); it != words.cend(); ++it) {
-        if (types.contains(it.value()))
-            return it.key();
+    for (const QByteArray &type : types) {
+        for (auto it = words.cbegin(); it != words.cend(); ++it) {
+            if (it.value() == type)
+                return it.key();
+        }
     }
     return otherwise;
 }
@@ -128,9 +131,13 @@ QByteArray websiteType(int code)
 
 int phoneCode(const QSet<QByteArray> &types)
 {
-    for (auto it = phoneWords().cbegin(); it != phoneWords().cend(); ++it) {
-        if (it.value().startsWith("x-") && types.contains(it.value()))
-            return it.key();
+    for (const QByteArray &type : types) {
+        if (!type.startsWith("x-"))
+            continue;
+        for (auto it = phoneWords().cbegin(); it != phoneWords().cend(); ++it) {
+            if (it.value() == type)
+                return it.key();
+        }
     }
     const bool home = types.contains("home");
     const bool work = types.contains("work");

@@ -24,15 +24,39 @@ QByteArray toUtf8IfUtf16(const QByteArray &data)
     return data;
 }
 
-bool headerIsQuotedPrintable(const QByteArray &line)
+bool headerIsQuotedPrintable(QByteArrayView line)
 {
     const qsizetype colon = line.indexOf(':');
-    const QByteArray header = (colon < 0 ? line : line.left(colon)).toUpper();
-    return header.contains("QUOTED-PRINTABLE");
+    const QByteArrayView header = colon < 0 ? line : line.first(colon);
+    static const QByteArrayView marker("QUOTED-PRINTABLE");
+    for (qsizetype i = 0; i + marker.size() <= header.size(); ++i) {
+        if (header.sliced(i, marker.size()).compare(marker, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+bool isAllSpace(QByteArrayView text)
+{
+    for (const char c : text) {
+        if (c != ' ' && c != '\t' && c != '\r')
+            return false;
+    }
+    return true;
+}
+
+QByteArray upperAscii(QByteArrayView text)
+{
+    QByteArray out(text.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        out[i] = (c >= 'a' && c <= 'z') ? char(c - 32) : c;
+    }
+    return out;
 }
 
 // Splits "a;b=\"x;y\";c" at separators outside quotes.
-QList<QByteArray> splitHeader(const QByteArray &header)
+QList<QByteArray> splitHeader(QByteArrayView header)
 {
     QList<QByteArray> parts;
     QByteArray current;
@@ -65,15 +89,18 @@ QByteArray unquoted(QByteArray value)
 }
 
 // Parses one unfolded content line; false with a reason when it is no content line.
-bool parseLine(const QByteArray &line, VCardRawProperty &property, QString &error)
+bool parseLine(QByteArrayView line, VCardRawProperty &property, QString &error)
 {
     qsizetype colon = -1;
+    qsizetype firstSemicolon = -1;
     bool quoted = false;
     for (qsizetype i = 0; i < line.size(); ++i) {
-        const char c = line.at(i);
-        if (c == '"')
-            quoted = !quoted;
-        else if (c == ':' && !quoted) {
+        const char c = line[i];
+        if (c == '"' && firstSemicolon >= 0) {
+            quoted = !quoted; // quotes only matter in parameter values
+        } else if (c == ';' && firstSemicolon < 0) {
+            firstSemicolon = i;
+        } else if (c == ':' && !quoted) {
             colon = i;
             break;
         }
@@ -82,18 +109,21 @@ bool parseLine(const QByteArray &line, VCardRawProperty &property, QString &erro
         error = QStringLiteral("a line without ':'");
         return false;
     }
-    const QList<QByteArray> parts = splitHeader(line.left(colon));
-    QByteArray name = parts.first().trimmed();
+    QByteArrayView name = line.first(firstSemicolon >= 0 ? firstSemicolon : colon).trimmed();
     const qsizetype dot = name.lastIndexOf('.');
     if (dot >= 0) {
-        property.group = name.left(dot);
-        name = name.mid(dot + 1);
+        property.group = name.first(dot).toByteArray();
+        name = name.sliced(dot + 1);
     }
     if (name.isEmpty()) {
         error = QStringLiteral("a property without a name");
         return false;
     }
-    property.name = name.toUpper();
+    property.name = upperAscii(name);
+    property.value = line.sliced(colon + 1).toByteArray();
+    if (firstSemicolon < 0)
+        return true;
+    const QList<QByteArray> parts = splitHeader(line.sliced(firstSemicolon, colon - firstSemicolon));
     for (qsizetype i = 1; i < parts.size(); ++i) {
         const QByteArray part = parts.at(i).trimmed();
         if (part.isEmpty())
@@ -108,7 +138,6 @@ bool parseLine(const QByteArray &line, VCardRawProperty &property, QString &erro
         else
             property.params.append({part.left(equals).trimmed().toUpper(), unquoted(part.mid(equals + 1))});
     }
-    property.value = line.mid(colon + 1);
     return true;
 }
 
@@ -117,7 +146,7 @@ class CardCollector
 public:
     QList<VCardRawCard> cards;
 
-    void line(const QByteArray &text, int lineNumber)
+    void line(QByteArrayView text, int lineNumber)
     {
         VCardRawProperty property;
         QString error;
@@ -126,7 +155,7 @@ public:
                 m_current.error = QStringLiteral("line %1: %2").arg(lineNumber).arg(error);
             return; // outside a card: stray text between cards is ignored
         }
-        if (property.name == "BEGIN" && property.value.trimmed().toUpper() == "VCARD") {
+        if (property.name == "BEGIN" && QByteArrayView(property.value).trimmed().compare("VCARD", Qt::CaseInsensitive) == 0) {
             if (m_inCard) {
                 if (m_current.error.isEmpty())
                     m_current.error = QStringLiteral("it has no END:VCARD");
@@ -180,42 +209,57 @@ QList<VCardRawCard> VCardReader::parse(QByteArray data)
 {
     data = toUtf8IfUtf16(data);
     CardCollector collector;
-    QByteArray logical;
+    // A logical line is a view into the file unless it was folded; only then is it copied.
+    QByteArrayView current;
+    QByteArray folded;
+    bool isFolded = false;
     int logicalLine = 0;
     int lineNumber = 0;
+    const auto logical = [&]() { return isFolded ? QByteArrayView(folded) : current; };
+    const auto startFolding = [&]() {
+        if (!isFolded) {
+            folded = current.toByteArray();
+            isFolded = true;
+        }
+    };
     qsizetype pos = 0;
     const qsizetype size = data.size();
+    const char *bytes = data.constData();
     while (pos < size) {
         qsizetype end = data.indexOf('\n', pos);
         if (end < 0)
             end = size;
         qsizetype stop = end;
-        if (stop > pos && data.at(stop - 1) == '\r')
+        if (stop > pos && bytes[stop - 1] == '\r')
             --stop;
-        const QByteArray physical = data.mid(pos, stop - pos);
+        const QByteArrayView physical(bytes + pos, stop - pos);
         pos = end + 1;
         ++lineNumber;
 
-        if (!logical.isEmpty() && logical.endsWith('=') && headerIsQuotedPrintable(logical)) {
+        const QByteArrayView sofar = logical();
+        if (!sofar.isEmpty() && sofar.endsWith('=') && headerIsQuotedPrintable(sofar)) {
             // Quoted-printable soft line break: the value goes on in the next line as it is.
-            logical.chop(1);
-            if (!physical.isEmpty() && isBlank(physical.at(0)) && !collector.foldKeepsBlank())
-                logical += physical.mid(1);
+            startFolding();
+            folded.chop(1);
+            if (!physical.isEmpty() && isBlank(physical[0]) && !collector.foldKeepsBlank())
+                folded += physical.sliced(1);
             else
-                logical += physical;
+                folded += physical;
             continue;
         }
-        if (!physical.isEmpty() && isBlank(physical.at(0)) && !logical.isEmpty()) {
-            logical += collector.foldKeepsBlank() ? physical : physical.mid(1);
+        if (!physical.isEmpty() && isBlank(physical[0]) && !sofar.isEmpty()) {
+            startFolding();
+            folded += collector.foldKeepsBlank() ? physical : physical.sliced(1);
             continue;
         }
-        if (!logical.trimmed().isEmpty())
-            collector.line(logical, logicalLine);
-        logical = physical;
+        if (!isAllSpace(sofar))
+            collector.line(sofar, logicalLine);
+        current = physical;
+        isFolded = false;
         logicalLine = lineNumber;
     }
-    if (!logical.trimmed().isEmpty())
-        collector.line(logical, logicalLine);
+    if (!isAllSpace(logical()))
+        collector.line(logical(), logicalLine);
     collector.finish();
     return collector.cards;
 }
