@@ -11,8 +11,8 @@ Commands, one per line on stdin (answers on stdout):
           "batch_size": 50, "misbehave": "...", "reason": "..."}
   detach UDID
   quit
-Misbehaviours: refuse (with "reason"), refuse-oddly, password-protected, non-dict-batch,
-unexpected-message, drop-mid-pull, silent, silent-at-start.
+Misbehaviours: refuse (with "reason"), refuse-oddly, password-protected, silent-lockdown,
+non-dict-batch, unexpected-message, drop-mid-pull, silent, silent-at-start.
 
 Fixture: {"records": [[record id, {record}], ...]} served in that order. Inside records a value
 {"$date": "1990-05-12T12:00:00Z"} is a date node and {"$data": "<base64>"} a data node.
@@ -297,6 +297,10 @@ class Lockdown:
                 else:
                     reply["Error"] = "MissingValue"
             elif name == "StartSession":
+                if self.dev.misbehave == "silent-lockdown":
+                    while self.sock.recv(4096):
+                        pass
+                    raise EOFError()
                 if self.dev.misbehave == "password-protected":
                     reply["Error"] = "PasswordProtected"
                 else:
