@@ -809,4 +809,11 @@ then unplug the iPhone and plug it in again.</source>
 then unplug the iPhone and plug it in again.</translation>
     </message>
 </context>
+<context>
+    <name>IphoneAttachReader</name>
+    <message>
+        <source>The device identifier &quot;%1&quot; cannot be used as a file name.</source>
+        <translation>The device identifier &quot;%1&quot; cannot be used as a file name.</translation>
+    </message>
+</context>
 </TS>

@@ -1,8 +1,10 @@
 #include "core/localdb/LocalDb.h"
 #include "core/localdb/LocalDbCombineRule.h"
 #include "ios/IOSCachePath.h"
+#include <QFileInfo>
 #include "ios/IOSSyncToPCThread.h"
 #include "ios/IosDeviceEvents.h"
+#include "ios/IphoneAttachReader.h"
 #include "ios/IphoneUsbSupport.h"
 #include "tests/common/TestContacts.h"
 #include "tests/ios/IphoneSimulator.h"
@@ -95,6 +97,65 @@ private slots:
             QVERIFY2(watcher.seen().first().text.contains(boxText), qPrintable(watcher.seen().first().text));
         QCOMPARE(db.listContactSummaries(0, QString()).size(), contacts);
         QCOMPARE(worker.deviceName(), name);
+    }
+
+    void attachFlow_data()
+    {
+        QTest::addColumn<QString>("udid");
+        QTest::addColumn<QString>("misbehave");
+        QTest::addColumn<bool>("shown");
+        QTest::addColumn<QStringList>("boxes"); // after the tips box
+        QTest::addColumn<bool>("beforeReadCalled");
+
+        QTest::newRow("read and shown") << QStringLiteral("FLOW-OK") << QString() << true << QStringList() << true;
+        QTest::newRow("refused: error box, no node")
+            << QStringLiteral("FLOW-REFUSE") << QStringLiteral("refuse") << false
+            << QStringList{QStringLiteral("Device refused synchronization. Reason: Busy.")} << true;
+        QTest::newRow("identifier unfit for a file name")
+            << QStringLiteral("../evil") << QString() << false
+            << QStringList{QStringLiteral("cannot be used as a file name")} << false;
+    }
+
+    void attachFlow()
+    {
+        QFETCH(QString, udid);
+        QFETCH(QString, misbehave);
+        QFETCH(bool, shown);
+        QFETCH(QStringList, boxes);
+        QFETCH(bool, beforeReadCalled);
+        m_sim->requireOwnSocket();
+        if (isValidUdid(udid)) {
+            m_sim->attach({{QStringLiteral("udid"), udid}, {QStringLiteral("name"), QStringLiteral("Flow")},
+                           {QStringLiteral("fixture"), QStringLiteral("addressbook.json")},
+                           {QStringLiteral("misbehave"), misbehave}, {QStringLiteral("reason"), QStringLiteral("Busy")}});
+        }
+        const auto detach = qScopeGuard([&] {
+            if (isValidUdid(udid))
+                m_sim->detach(udid);
+        });
+        ModalBoxWatcher watcher;
+        int calls = 0;
+        bool cacheReadyBeforeRead = false;
+        const IphoneAttachReader::Result result = IphoneAttachReader::read(udid, [&] {
+            ++calls;
+            cacheReadyBeforeRead = QFileInfo::exists(iosCacheDbPath(udid)) && watcher.seen().size() == 1;
+        }, 3000);
+        QCOMPARE(result.db != nullptr, shown);
+        QCOMPARE(calls, beforeReadCalled ? 1 : 0);
+        QCOMPARE(cacheReadyBeforeRead, beforeReadCalled);
+        QCOMPARE(watcher.seen().size(), 1 + boxes.size());
+        const SeenBox &tips = watcher.seen().first();
+        QCOMPARE(tips.title, QStringLiteral("Quillmarten Contact Porter"));
+        QCOMPARE(tips.textFormat, Qt::RichText);
+        QVERIFY(tips.text.contains(QStringLiteral(":/res/iphone_setting1.jpg")));
+        QVERIFY(tips.flags.testFlag(Qt::FramelessWindowHint));
+        QVERIFY(tips.styleSheet.endsWith(QStringLiteral("\r\nQMessageBox{background:#FAFAFA;}")));
+        for (int i = 0; i < boxes.size(); ++i)
+            QVERIFY2(watcher.seen().at(i + 1).text.contains(boxes.at(i)), qPrintable(watcher.seen().at(i + 1).text));
+        if (shown) {
+            QCOMPARE(result.deviceName, QStringLiteral("Flow"));
+            QCOMPARE(result.db->listContactSummaries(0, QString()).size(), 4);
+        }
     }
 
     void attachAndDetachArriveQueuedInTheGuiThread()

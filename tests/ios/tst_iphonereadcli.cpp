@@ -62,6 +62,8 @@ private slots:
             + QStringLiteral("/QuillMarten/7C2B90E4A1D35F68B04E9DA17F3C5E21/ios_cache/") + udid;
         QCOMPARE(json.value(u"path").toString(), cache);
         QCOMPARE(contactsIn(cache), 4);
+        // stderr stays free for the one error line scripts read.
+        QVERIFY2(!run.errText().contains(QStringLiteral("IOS Sync")), run.describe());
         m_sim->detach(udid);
     }
 
