@@ -1,3 +1,4 @@
+#include "ios/IphoneUsbSupport.h"
 #include "ui/mainwindow/MainWindow.h"
 
 #include <QApplication>
@@ -13,5 +14,7 @@ int main(int argc, char *argv[])
 
     MainWindow window;
     window.showMaximized();
+    // Without the USB service no iPhone is ever seen: say so once, never block the start.
+    IphoneUsbSupport::check();
     return app.exec();
 }

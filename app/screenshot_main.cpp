@@ -25,6 +25,7 @@ int main(int argc, char *argv[])
     parser.addOption({QStringLiteral("size"), QStringLiteral("Window size."), QStringLiteral("WxH"), QStringLiteral("1280x800")});
     parser.addOption({QStringLiteral("over"),
                       QStringLiteral("Also show a window over the main one: progress or error."), QStringLiteral("what")});
+    parser.addOption({QStringLiteral("devices"), QStringLiteral("Watch for attached phones (the demo's simulated ones).")});
     parser.addHelpOption();
     parser.process(app);
     if (parser.positionalArguments().size() != 1)
@@ -34,7 +35,7 @@ int main(int argc, char *argv[])
     if (translator.load(QStringLiteral(":/en.qm")))
         QApplication::installTranslator(&translator);
 
-    MainWindow window;
+    MainWindow window(nullptr, parser.isSet(QStringLiteral("devices")));
     const QStringList size = parser.value(QStringLiteral("size")).split(QLatin1Char('x'));
     window.move(0, 0);
     window.resize(size.value(0).toInt(), size.value(1).toInt());

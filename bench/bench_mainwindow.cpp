@@ -55,7 +55,7 @@ int main(int argc, char **argv)
     if (translator.load(QStringLiteral(":/en.qm")))
         QApplication::installTranslator(&translator);
 
-    MainWindow window;
+    MainWindow window(nullptr, false);
     window.resize(1600, 900);
     window.show();
     if (!QTest::qWaitForWindowExposed(&window))

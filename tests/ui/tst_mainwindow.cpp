@@ -116,7 +116,7 @@ private slots:
                 {person(QStringLiteral("Zoë Adler"), QStringLiteral("+49 1"), QStringLiteral("Kids")),
                  person(QStringLiteral("Bob Brown"), QStringLiteral("555-0100"), QStringLiteral("Work")),
                  person(QStringLiteral("ann lee"), QStringLiteral("777"))});
-        m_window = std::make_unique<MainWindow>();
+        m_window = std::make_unique<MainWindow>(nullptr, false);
         m_window->setContextMenusShown(false);
         new QAbstractItemModelTester(&m_window->treeModel(), QAbstractItemModelTester::FailureReportingMode::QtTest, m_window.get());
         new QAbstractItemModelTester(&m_window->contactsModel(), QAbstractItemModelTester::FailureReportingMode::QtTest, m_window.get());
@@ -351,7 +351,7 @@ private slots:
         QVERIFY(broken.open(QIODevice::WriteOnly));
         broken.write(QByteArray(2048, 'x'));
         broken.close();
-        m_window = std::make_unique<MainWindow>();
+        m_window = std::make_unique<MainWindow>(nullptr, false);
         const QModelIndex root = m_window->treeModel().index(1, 0);
         QModelIndex brokenIndex;
         for (int r = 0; r < m_window->treeModel().rowCount(root); ++r)

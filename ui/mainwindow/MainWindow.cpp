@@ -4,6 +4,8 @@
 #include "app/DesktopOpen.h"
 #include "core/localdb/LocalDb.h"
 #include "core/localdb/LocalDbCombineRule.h"
+#include "ios/IosDeviceEvents.h"
+#include "ios/IphoneAttachReader.h"
 #include "ui/common/Branding.h"
 #include "ui/common/MessageBoxes.h"
 #include "ui/common/StyleSheet.h"
@@ -53,7 +55,7 @@ bool isDevice(const DbNode *node, int deviceType)
 
 } // namespace
 
-MainWindow::MainWindow(QWidget *parent)
+MainWindow::MainWindow(QWidget *parent, bool watchDevices)
     : QMainWindow(parent)
     , m_ui(std::make_unique<MainWindowUi>())
 {
@@ -75,6 +77,8 @@ MainWindow::MainWindow(QWidget *parent)
 
     buildStatusBar();
     buildMenus();
+    if (watchDevices)
+        setUpDevices();
     loadLocalDatabases();
     m_ui->treeMain->expandAll();
 }
@@ -165,6 +169,40 @@ void MainWindow::loadLocalDatabases()
         auto db = std::make_shared<LocalDb>(file.absoluteFilePath(), std::make_shared<LocalDbCombineRule>());
         m_treeModel.addLocalDbNode(db, file.fileName());
     }
+}
+
+void MainWindow::setUpDevices()
+{
+    auto *iosEvents = new IosDeviceEvents(this);
+    connect(iosEvents, &IosDeviceEvents::iosDeviceConnected, this, &MainWindow::iosDeviceConnected);
+    connect(iosEvents, &IosDeviceEvents::iosDeviceDisconnected, this, &MainWindow::iosDeviceDisconnected);
+    iosEvents->start();
+
+    // Saved phone databases shown as iPhones, as found; never created or rewritten here.
+    const QDir virtualIos = dataSubFolder(QString::fromUtf16(kIosVirtualFolder), false);
+    if (virtualIos.exists()) {
+        for (const QFileInfo &file : virtualIos.entryInfoList({QStringLiteral("*.db")}, QDir::Files, QDir::Name)) {
+            auto db = std::make_shared<LocalDb>(file.absoluteFilePath(), std::make_shared<IOSContactCombineRule>());
+            DbNode *node = m_treeModel.addDeviceNode(db, file.completeBaseName(), file.fileName(),
+                                                     ItemModelMainTree::DEVICE_IOS);
+            m_ui->treeMain->expand(m_treeModel.indexOf(node));
+            m_ui->treeMain->setCurrentIndex(m_treeModel.indexOf(node));
+        }
+    }
+}
+
+void MainWindow::iosDeviceConnected(QString devId)
+{
+    const IphoneAttachReader::Result read =
+        IphoneAttachReader::read(devId, [this, devId] { iosDeviceDisconnected(devId); });
+    if (!read.db)
+        return;
+    revealNode(m_treeModel.addDeviceNode(read.db, read.deviceName, devId, ItemModelMainTree::DEVICE_IOS));
+}
+
+void MainWindow::iosDeviceDisconnected(QString devId)
+{
+    m_treeModel.removeDeviceNode(devId);
 }
 
 TreeSelection MainWindow::currentTreeSelection() const

@@ -20,7 +20,9 @@ class MainWindow final : public QMainWindow
     Q_DISABLE_COPY_MOVE(MainWindow)
 
 public:
-    explicit MainWindow(QWidget *parent = nullptr);
+    // watchDevices: subscribe to attached phones and open the virtual-device folders. Tests and
+    // tools that must never touch a real phone pass false.
+    explicit MainWindow(QWidget *parent = nullptr, bool watchDevices = true);
     ~MainWindow() override;
 
     [[nodiscard]] TreeSelection currentTreeSelection() const;
@@ -56,6 +58,8 @@ public:
     void setContextMenusShown(bool shown) { m_showContextMenus = shown; }
 
 public slots:
+    void iosDeviceConnected(QString devId);
+    void iosDeviceDisconnected(QString devId);
     void onMainTreeItemSelected(const QItemSelection &selected, const QItemSelection &deselected);
     void onMainTreeItemClicked(const QModelIndex &index);
     void onContactsTreeItemSelected(const QItemSelection &selections, const QItemSelection &deselected);
@@ -105,6 +109,7 @@ private:
     void buildMenus();
     void buildStatusBar();
     void loadLocalDatabases();
+    void setUpDevices();
     void enableActions(const TreeSelection &sel);
     void showSelectedContact(const QModelIndex &index);
     void bindPhotoSource(ItemModelMainTree::_DBItemNode *dbNode);
