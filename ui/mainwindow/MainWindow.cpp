@@ -4,6 +4,12 @@
 #include "app/DesktopOpen.h"
 #include "core/localdb/LocalDb.h"
 #include "core/localdb/LocalDbCombineRule.h"
+#include "android/AdbConnector.h"
+#include "android/AndroidContactsDb.h"
+#include "android/AndroidMonitor.h"
+#include "android/AndroidWifiConnector.h"
+#include "android/widgets/AndroidPhoneLoader.h"
+#include "android/widgets/AndroidWIFIForm.h"
 #include "ios/IosDeviceEvents.h"
 #include "ios/IphoneAttachReader.h"
 #include "ui/common/Branding.h"
@@ -189,6 +195,51 @@ void MainWindow::setUpDevices()
             m_ui->treeMain->setCurrentIndex(m_treeModel.indexOf(node));
         }
     }
+
+    auto *monitor = new AndroidMonitor(this); // stops polling and the adb server with the window
+    connect(monitor, &AndroidMonitor::deviceConnected, this, &MainWindow::androidDeviceUSBConnected);
+    connect(monitor, &AndroidMonitor::deviceDisconnected, this, &MainWindow::androidDeviceDisconnected);
+    monitor->startPolling();
+
+    const QDir virtualAndroid = dataSubFolder(QString::fromUtf16(kAndroidVirtualFolder), false);
+    if (virtualAndroid.exists()) {
+        for (const QFileInfo &file : virtualAndroid.entryInfoList({QStringLiteral("*.db")}, QDir::Files, QDir::Name)) {
+            auto db = std::make_shared<AndroidContactsDb>(file.absoluteFilePath(),
+                                                          std::make_shared<AdbConnector>(file.fileName()));
+            DbNode *node = m_treeModel.addDeviceNode(db, file.completeBaseName(), file.fileName(),
+                                                     ItemModelMainTree::DEVICE_ANDROID);
+            m_ui->treeMain->expand(m_treeModel.indexOf(node));
+            m_ui->treeMain->setCurrentIndex(m_treeModel.indexOf(node));
+        }
+    }
+}
+
+void MainWindow::androidDeviceUSBConnected(QString devId)
+{
+    androidDeviceIniLoad(devId, std::make_shared<AdbConnector>(devId));
+}
+
+void MainWindow::androidDeviceIniLoad(QString devId, PAndroidConnector connector)
+{
+    androidDeviceDisconnected(devId); // the old node goes before the phone is read again
+    const std::optional<AndroidPhoneReading> reading = readAndroidPhone(this, devId, connector);
+    if (!reading)
+        return;
+    revealNode(m_treeModel.addDeviceNode(reading->db, reading->deviceName, devId, ItemModelMainTree::DEVICE_ANDROID));
+}
+
+void MainWindow::androidDeviceDisconnected(QString devId)
+{
+    m_treeModel.removeDeviceNode(devId);
+}
+
+void MainWindow::reloadAndroidDevice(DbNode *dbNode)
+{
+    auto db = std::dynamic_pointer_cast<AndroidContactsDb>(dbNode ? dbNode->db() : nullptr);
+    if (!db)
+        return;
+    db->close();
+    androidDeviceIniLoad(dbNode->deviceId(), db->connector());
 }
 
 void MainWindow::iosDeviceConnected(QString devId)
@@ -577,5 +628,12 @@ void MainWindow::miFileA2A() { commandNotReady(); }
 void MainWindow::miContactDB2A() { commandNotReady(); }
 void MainWindow::miTreeDB2A() { commandNotReady(); }
 void MainWindow::miFileDB2A() { commandNotReady(); }
-void MainWindow::miToolsConnectViaWiFi() { commandNotReady(); }
+void MainWindow::miToolsConnectViaWiFi()
+{
+    AndroidWIFIForm form(this);
+    if (std::unique_ptr<AndroidWifiConnector> connector = form.execConnector()) {
+        const QString id = connector->identifier();
+        androidDeviceIniLoad(id, PAndroidConnector(std::move(connector)));
+    }
+}
 void MainWindow::miHelpAbout() { commandNotReady(); }

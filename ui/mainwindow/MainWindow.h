@@ -1,5 +1,6 @@
 #pragma once
 
+#include "android/IAndroidConnector.h"
 #include "ui/contacts/ItemModelContacts.h"
 #include "ui/mainwindow/TreeSelection.h"
 #include "ui/tree/ItemModelMainTree.h"
@@ -31,6 +32,8 @@ public:
     void showContacts(const QList<Contact> &contacts);
     void showContactSummaries(const QList<ContactSummary> &rows);
     void revealNode(ItemModelMainTree::_DBItemNode *dbNode);
+    // Reads an Android phone again, after a failed write left its cache in doubt.
+    void reloadAndroidDevice(ItemModelMainTree::_DBItemNode *dbNode);
 
     [[nodiscard]] ItemModelMainTree &treeModel() { return m_treeModel; }
     [[nodiscard]] ItemModelContacts &contactsModel() { return m_contactsModel; }
@@ -60,6 +63,9 @@ public:
 public slots:
     void iosDeviceConnected(QString devId);
     void iosDeviceDisconnected(QString devId);
+    void androidDeviceUSBConnected(QString devId);
+    void androidDeviceIniLoad(QString devId, PAndroidConnector connector);
+    void androidDeviceDisconnected(QString devId);
     void onMainTreeItemSelected(const QItemSelection &selected, const QItemSelection &deselected);
     void onMainTreeItemClicked(const QModelIndex &index);
     void onContactsTreeItemSelected(const QItemSelection &selections, const QItemSelection &deselected);

@@ -1,6 +1,8 @@
-// The window with a simulated iPhone attached: the real device events, the tips box, the read
-// into "ios_cache", the node and its contacts; detach removes the node.
+// The window with simulated phones attached: the real device events and the adb monitor, the
+// reads into the caches, the nodes and their contacts; detaching removes the nodes. The adb
+// stand-in is first on PATH and usbmuxd is the simulator's socket, so no real phone is reached.
 #include "app/DataFolders.h"
+#include "tests/android/AndroidTestSupport.h"
 #include "tests/common/TestContacts.h"
 #include "tests/ios/IphoneSimulator.h"
 #include "tests/ui/ModalBoxWatcher.h"
@@ -12,14 +14,17 @@
 #include <QTranslator>
 
 using testing::IphoneSimulator;
+using androidtest::FakeAdb;
+using androidtest::fixture;
 using Tree = ItemModelMainTree;
 
-class TestWindowIphone final : public QObject
+class TestWindowDevices final : public QObject
 {
     Q_OBJECT
 
     std::unique_ptr<testing::ScopedDataHome> m_home;
     std::unique_ptr<IphoneSimulator> m_sim;
+    std::unique_ptr<FakeAdb> m_adb;
     QTranslator m_translator;
 
     static QStringList deviceNames(MainWindow &window)
@@ -40,6 +45,24 @@ private slots:
         resetDataRootCache();
         m_sim = std::make_unique<IphoneSimulator>();
         m_sim->requireOwnSocket();
+        m_adb = std::make_unique<FakeAdb>(); // no phones yet
+    }
+
+    void androidAttachShowsThePhoneAndDetachRemovesIt()
+    {
+        ModalBoxWatcher boxes;
+        MainWindow window(nullptr, true);
+        m_adb->addPhone(QStringLiteral("SIM0001"), fixture(QStringLiteral("phone_one.json")));
+        QTRY_COMPARE_WITH_TIMEOUT(window.treeModel().deviceCount(Tree::DEVICE_ANDROID), 1, 40000);
+        const TreeSelection sel = window.currentTreeSelection();
+        QVERIFY(sel.dbNode);
+        QCOMPARE(sel.dbNode->deviceId(), QStringLiteral("SIM0001"));
+        QVERIFY(window.contactsModel().rowCount() > 0);
+        QVERIFY(window.keptActions().newContact->isEnabled());
+        QVERIFY2(boxes.seen().isEmpty(), boxes.seen().isEmpty() ? "" : qPrintable(boxes.seen().first().text));
+
+        m_adb->removePhone(QStringLiteral("SIM0001"));
+        QTRY_COMPARE_WITH_TIMEOUT(window.treeModel().deviceCount(Tree::DEVICE_ANDROID), 0, 15000);
     }
 
     void attachShowsThePhoneAndDetachRemovesIt()
@@ -69,5 +92,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestWindowIphone)
-#include "tst_windowiphone.moc"
+QTEST_MAIN(TestWindowDevices)
+#include "tst_windowdevices.moc"
