@@ -44,7 +44,7 @@ const Words &websiteWords()
 }
 
 // Walks the property's few words, not the table: this runs for every TEL of every card.
-int codeOfWord(const Words &words, const QSet<QByteArray> &types, int otherwise)
+int codeOfWord(const Words &words, const TypeWords &types, int otherwise)
 {
     for (const QByteArray &type : types) {
         for (auto it = words.cbegin(); it != words.cend(); ++it) {
@@ -129,7 +129,7 @@ QByteArray websiteType(int code)
     return websiteWords().value(code, "other");
 }
 
-int phoneCode(const QSet<QByteArray> &types)
+int phoneCode(const TypeWords &types)
 {
     for (const QByteArray &type : types) {
         if (!type.startsWith("x-"))
@@ -165,7 +165,7 @@ int phoneCode(const QSet<QByteArray> &types)
     return 2;
 }
 
-int emailCode(const QSet<QByteArray> &types)
+int emailCode(const TypeWords &types)
 {
     if (types.contains("work"))
         return 2;
@@ -178,12 +178,12 @@ int emailCode(const QSet<QByteArray> &types)
     return 1;
 }
 
-int imProtocolCode(const QSet<QByteArray> &types)
+int imProtocolCode(const TypeWords &types)
 {
     return codeOfWord(protocolWords(), types, -1);
 }
 
-int imTypeCode(const QSet<QByteArray> &types)
+int imTypeCode(const TypeWords &types)
 {
     if (types.contains("work"))
         return 2;
@@ -192,12 +192,12 @@ int imTypeCode(const QSet<QByteArray> &types)
     return 1;
 }
 
-int relationCode(const QSet<QByteArray> &types)
+int relationCode(const TypeWords &types)
 {
     return codeOfWord(relationWords(), types, 0);
 }
 
-int postalCode(const QSet<QByteArray> &types)
+int postalCode(const TypeWords &types)
 {
     if (types.contains("home"))
         return 1;
@@ -206,7 +206,7 @@ int postalCode(const QSet<QByteArray> &types)
     return 0;
 }
 
-int websiteCode(const QSet<QByteArray> &types)
+int websiteCode(const TypeWords &types)
 {
     return codeOfWord(websiteWords(), types, 0);
 }

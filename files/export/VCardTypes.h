@@ -1,13 +1,16 @@
 #pragma once
 
 #include <QByteArray>
-#include <QSet>
+#include <QList>
 #include <QString>
 
 // The TYPE words of vCard properties and the label codes they stand for, in both directions.
 // Every label code the program knows gets a word, so that a label survives a round trip;
 // words other programs write (cell, mobile, iPhone, main, textphone) are understood too.
 namespace vcardtypes {
+
+// The lower-case TYPE words of one property: a handful, so a list beats hashing them.
+using TypeWords = QList<QByteArray>;
 
 // Lower-case TYPE words, comma separated, for writing; empty when the code has none.
 [[nodiscard]] QByteArray phoneTypes(int code);
@@ -19,14 +22,14 @@ namespace vcardtypes {
 [[nodiscard]] QByteArray websiteType(int code);
 
 // Label code from the lower-case TYPE words of a property.
-[[nodiscard]] int phoneCode(const QSet<QByteArray> &types);
-[[nodiscard]] int emailCode(const QSet<QByteArray> &types);
+[[nodiscard]] int phoneCode(const TypeWords &types);
+[[nodiscard]] int emailCode(const TypeWords &types);
 // -1 when no word names a protocol.
-[[nodiscard]] int imProtocolCode(const QSet<QByteArray> &types);
-[[nodiscard]] int imTypeCode(const QSet<QByteArray> &types);
-[[nodiscard]] int relationCode(const QSet<QByteArray> &types);
-[[nodiscard]] int postalCode(const QSet<QByteArray> &types);
-[[nodiscard]] int websiteCode(const QSet<QByteArray> &types);
+[[nodiscard]] int imProtocolCode(const TypeWords &types);
+[[nodiscard]] int imTypeCode(const TypeWords &types);
+[[nodiscard]] int relationCode(const TypeWords &types);
+[[nodiscard]] int postalCode(const TypeWords &types);
+[[nodiscard]] int websiteCode(const TypeWords &types);
 
 // An Apple-style "_$!<Mobile>!$_" label: the code of the matching word of the entity type's
 // label table (spaces and case ignored), or -1 when the text is no such label.

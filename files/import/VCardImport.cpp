@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
-#include <QSet>
 
 namespace {
 
@@ -85,7 +84,7 @@ QStringList splitUnescaped(const QString &text, QChar separator)
 
 struct Decoded
 {
-    QSet<QByteArray> types;
+    vcardtypes::TypeWords types;
     QByteArray bytes;
     QString text;
     QByteArray serviceType;
@@ -183,17 +182,17 @@ Contact VCardImport::contactOf(const VCardRawCard &card, int cardNumber)
     const auto decode = [this](const VCardRawProperty &p, Decoded &d, QString &problem) {
         QByteArray encoding;
         for (const auto &[key, value] : p.params) {
-            const QByteArray lower = value.toLower();
             if (key == "TYPE") {
-                for (const QByteArray &word : lower.split(','))
-                    d.types.insert(word.trimmed());
+                for (const QByteArray &word : value.toLower().split(','))
+                    d.types.append(word.trimmed());
             } else if (key == "ENCODING") {
-                encoding = lower;
+                encoding = value.toLower();
             } else if (key.isEmpty()) {
+                const QByteArray lower = value.toLower();
                 if (lower == "quoted-printable" || lower == "base64" || lower == "b" || lower == "8bit")
                     encoding = lower;
                 else
-                    d.types.insert(lower);
+                    d.types.append(lower);
             }
         }
         d.serviceType = paramValue(p, "X-SERVICE-TYPE");
@@ -205,11 +204,15 @@ Contact VCardImport::contactOf(const VCardRawCard &card, int cardNumber)
         if (encoding == "quoted-printable") {
             d.bytes = quotedPrintableDecode(value);
         } else if (encoding == "b" || encoding == "base64") {
-            QByteArray compact;
-            compact.reserve(value.size());
-            for (const char c : value) {
-                if (c != ' ' && c != '\t' && c != '\r' && c != '\n')
-                    compact += c;
+            // Folded 3.0 lines come joined already; 2.1 keeps the blanks of its continuation lines.
+            QByteArray compact = value;
+            if (value.contains(' ') || value.contains('\t')) {
+                compact.clear();
+                compact.reserve(value.size());
+                for (const char c : value) {
+                    if (c != ' ' && c != '\t' && c != '\r' && c != '\n')
+                        compact += c;
+                }
             }
             auto result = QByteArray::fromBase64Encoding(compact, QByteArray::AbortOnBase64DecodingErrors);
             if (!result) {
