@@ -8,6 +8,7 @@
 #include "ui/tree/MyTreeView.h"
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QCommandLineParser>
 #include <QScreen>
 #include <QTimer>
@@ -26,6 +27,7 @@ int main(int argc, char *argv[])
     parser.addOption({QStringLiteral("over"),
                       QStringLiteral("Also show a window over the main one: progress or error."), QStringLiteral("what")});
     parser.addOption({QStringLiteral("devices"), QStringLiteral("Watch for attached phones (the demo's simulated ones).")});
+    parser.addOption({QStringLiteral("wait"), QStringLiteral("Seconds to wait before the shot."), QStringLiteral("s"), QStringLiteral("1.5")});
     parser.addHelpOption();
     parser.process(app);
     if (parser.positionalArguments().size() != 1)
@@ -69,7 +71,16 @@ int main(int argc, char *argv[])
             showError(QStringLiteral("Cannot open /home/ann/book.db: file is not a database"));
         });
     }
-    QTimer::singleShot(1500, &app, [&] {
+    // With phones attached, the connection tips box waits for an answer before each read: give it.
+    QTimer answerer;
+    if (parser.isSet(QStringLiteral("devices"))) {
+        QObject::connect(&answerer, &QTimer::timeout, &app, [] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
+                box->accept();
+        });
+        answerer.start(500);
+    }
+    QTimer::singleShot(int(parser.value(QStringLiteral("wait")).toDouble() * 1000), &app, [&] {
         const QPixmap shot = window.screen()->grabWindow(0);
         status = shot.save(out) ? 0 : 1;
         std::fprintf(stderr, "%s %s (%dx%d)\n", status == 0 ? "wrote" : "could not write", qPrintable(out),

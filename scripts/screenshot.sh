@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Takes a real screenshot of the main window under Xvfb, with a generated address book selected
-# and one contact shown. Usage: scripts/screenshot.sh [OUT.png] [CONTACTS] [progress|error]
+# and one contact shown. Usage: scripts/screenshot.sh [OUT.png] [CONTACTS] [progress|error|demo]
+# "demo" attaches the simulated iPhone and Android phone of scripts/run.sh --demo.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out=$(realpath -m "${1:-screenshot.png}")
@@ -18,5 +19,14 @@ mkdir -p "$data"
 build/bench/generate-addressbook "$count" "$data/Family.db" >/dev/null
 build/bench/generate-addressbook 120 "$data/Work.db" --seed 7 >/dev/null
 
+if [ "$over" = demo ]; then
+    export XDG_RUNTIME_DIR="$home/run"
+    mkdir -p "$XDG_RUNTIME_DIR"
+    . scripts/android-demo-env.sh
+    . scripts/iphone-demo-env.sh
+    xvfb-run -a -s "-screen 0 1280x800x24" \
+        build/app/contact-porter-screenshot "$out" --devices --wait 25 --row 2 --size 1280x800
+    exit
+fi
 xvfb-run -a -s "-screen 0 1280x800x24" \
     build/app/contact-porter-screenshot "$out" --db Family.db --row 3 --size 1280x800 ${over:+--over "$over"}

@@ -110,9 +110,11 @@ def generate_book(count):
         for k, (kind, key, typ) in enumerate([
                 ("Phone Number", "value", "mobile"), ("Phone Number", "value", "work"),
                 ("Email Address", "value", "home"), ("URL", "value", "home page")]):
+            value = {"Email Address": "given%d@example.com" % i,
+                     "URL": "https://example.com/given%d" % i}.get(kind, "+1 555 %07d" % (i * 4 + k))
             records.append(("I%06d-%d" % (i, k), {
                 "com.apple.syncservices.RecordEntityName": "com.apple.contacts." + kind,
-                key: "+1 555 %07d" % (i * 4 + k), "type": typ, "contact": [pid]}))
+                key: value, "type": typ, "contact": [pid]}))
     return records
 
 
