@@ -77,11 +77,14 @@ QString TextDecoding::decode(const QByteArray &bytes, const QByteArray &charset)
             return QString::fromUtf8(bytes);
         return fromWindows1252(bytes);
     }
-    auto known = m_known.constFind(charset);
+    // The name may share the file's bytes, unterminated and gone with the file: decoders and
+    // the cache get a copy of their own.
+    const QByteArray name(charset.constData(), charset.size());
+    auto known = m_known.constFind(name);
     if (known == m_known.cend())
-        known = m_known.insert(charset, QStringDecoder(charset.constData()).isValid());
+        known = m_known.insert(name, QStringDecoder(name.constData()).isValid());
     if (!*known)
         return decode(bytes, {});
-    QStringDecoder decoder(charset.constData());
+    QStringDecoder decoder(name.constData());
     return decoder.decode(bytes);
 }

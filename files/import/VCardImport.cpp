@@ -82,6 +82,17 @@ QStringList splitUnescaped(const QString &text, QChar separator)
     return parts;
 }
 
+// A TYPE word in lower case; one already lower shares the bytes of its parameter, which
+// outlives the decoded property.
+QByteArray lowerWord(QByteArrayView word)
+{
+    for (const char c : word) {
+        if (c >= 'A' && c <= 'Z')
+            return word.toByteArray().toLower();
+    }
+    return QByteArray::fromRawData(word.data(), word.size());
+}
+
 struct Decoded
 {
     vcardtypes::TypeWords types;
@@ -101,11 +112,27 @@ QByteArray paramValue(const VCardRawProperty &p, const QByteArray &name)
 
 int imProtocolOfName(const QByteArray &name)
 {
+    if (!name.startsWith("X-"))
+        return -1; // every name below is one; most properties are not, and need no hash
     static const QHash<QByteArray, int> names{{"X-AIM", 1},    {"X-MSN", 2},         {"X-YAHOO", 3},
                                               {"X-SKYPE", 4},  {"X-SKYPE-USERNAME", 4}, {"X-QQ", 5},
                                               {"X-GOOGLE-TALK", 6}, {"X-GTALK", 6},  {"X-ICQ", 7},
                                               {"X-JABBER", 8}, {"X-GADUGADU", 10}};
     return names.value(name, -1);
+}
+
+// The properties contactOf turns into fields; others are only checked for damaged Base64.
+bool isConverted(const QByteArray &name)
+{
+    static const QByteArrayView names[] = {
+        "N",   "FN",     "X-PHONETIC-FIRST-NAME", "X-PHONETIC-LAST-NAME", "PHOTO", "TEL", "EMAIL", "NICKNAME",
+        "BDAY", "X-EVENT", "X-ABDATE", "ANNIVERSARY", "CATEGORIES", "X-IM", "IMPP", "NOTE", "ORG", "TITLE",
+        "X-REL", "X-ABRELATEDNAMES", "RELATED", "ADR", "URL"};
+    for (const QByteArrayView known : names) {
+        if (known == name)
+            return true;
+    }
+    return imProtocolOfName(name) >= 0;
 }
 
 int imProtocolOfScheme(const QString &scheme)
@@ -179,16 +206,23 @@ Contact VCardImport::contactOf(const VCardRawCard &card, int cardNumber)
     QHash<QByteArray, QString> groupLabels;
     QHash<QByteArray, QString> groupCountries;
 
-    const auto decode = [this](const VCardRawProperty &p, Decoded &d, QString &problem) {
+    // wantText false: the property is not converted, so only what can fail (Base64) is decoded.
+    const auto decode = [this](const VCardRawProperty &p, Decoded &d, QString &problem, bool wantText = true) {
         QByteArray encoding;
         for (const auto &[key, value] : p.params) {
             if (key == "TYPE") {
-                for (const QByteArray &word : value.toLower().split(','))
-                    d.types.append(word.trimmed());
+                qsizetype start = 0;
+                while (start <= value.size()) {
+                    qsizetype comma = value.indexOf(',', start);
+                    if (comma < 0)
+                        comma = value.size();
+                    d.types.append(lowerWord(QByteArrayView(value).sliced(start, comma - start).trimmed()));
+                    start = comma + 1;
+                }
             } else if (key == "ENCODING") {
                 encoding = value.toLower();
             } else if (key.isEmpty()) {
-                const QByteArray lower = value.toLower();
+                const QByteArray lower = lowerWord(value);
                 if (lower == "quoted-printable" || lower == "base64" || lower == "b" || lower == "8bit")
                     encoding = lower;
                 else
@@ -201,6 +235,8 @@ Contact VCardImport::contactOf(const VCardRawCard &card, int cardNumber)
             value = value.mid(value.indexOf(";base64,") + 8); // a 4.0 data: URI
             encoding = "b";
         }
+        if (!wantText && encoding != "b" && encoding != "base64")
+            return true;
         if (encoding == "quoted-printable") {
             d.bytes = quotedPrintableDecode(value);
         } else if (encoding == "b" || encoding == "base64") {
@@ -260,7 +296,7 @@ Contact VCardImport::contactOf(const VCardRawCard &card, int cardNumber)
     for (const VCardRawProperty &p : card.properties) {
         Decoded d;
         QString problem;
-        if (!decode(p, d, problem)) {
+        if (!decode(p, d, problem, isConverted(p.name))) {
             addProblem(QStringLiteral("card %1 (line %2): %3").arg(cardNumber).arg(card.firstLine).arg(problem));
             continue;
         }

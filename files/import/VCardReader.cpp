@@ -2,6 +2,8 @@
 
 #include <QStringDecoder>
 
+#include <functional>
+
 namespace {
 
 bool isBlank(char c)
@@ -55,41 +57,54 @@ QByteArray upperAscii(QByteArrayView text)
     return out;
 }
 
-// Splits "a;b=\"x;y\";c" at separators outside quotes.
-QList<QByteArray> splitHeader(QByteArrayView header)
+// Bytes that lie in the file buffer are shared rather than copied: a copy per name, value and
+// parameter was most of the reading time. Bytes of a folded line live elsewhere and are copied.
+QByteArray sliceOf(const QByteArray &source, QByteArrayView text)
 {
-    QList<QByteArray> parts;
-    QByteArray current;
-    bool quoted = false;
-    for (qsizetype i = 0; i < header.size(); ++i) {
-        const char c = header.at(i);
-        if (c == '"') {
-            quoted = !quoted;
-            current += c;
-        } else if (c == '\\' && !quoted && i + 1 < header.size() && header.at(i + 1) == ';') {
-            current += ';';
-            ++i;
-        } else if (c == ';' && !quoted) {
-            parts.append(current);
-            current.clear();
-        } else {
-            current += c;
-        }
-    }
-    parts.append(current);
-    return parts;
+    const char *begin = source.constData();
+    const char *end = begin + source.size();
+    if (!text.isEmpty() && std::less_equal<>()(begin, text.data())
+        && std::less_equal<>()(text.data() + text.size(), end))
+        return QByteArray::fromRawData(text.data(), text.size());
+    return text.toByteArray();
 }
 
-QByteArray unquoted(QByteArray value)
+QByteArray upperSliceOf(const QByteArray &source, QByteArrayView text)
+{
+    for (const char c : text) {
+        if (c >= 'a' && c <= 'z')
+            return upperAscii(text);
+    }
+    return sliceOf(source, text);
+}
+
+QByteArrayView unquoted(QByteArrayView value)
 {
     value = value.trimmed();
     if (value.size() >= 2 && value.startsWith('"') && value.endsWith('"'))
-        return value.mid(1, value.size() - 2);
+        return value.sliced(1, value.size() - 2);
     return value;
 }
 
+// One parameter of "a;b=\"x;y\";c", already cut at its separator; false when it has no name.
+bool addParameter(const QByteArray &source, QByteArrayView text, VCardRawProperty &property)
+{
+    const QByteArrayView part = text.trimmed();
+    if (part.isEmpty())
+        return true; // "TEL;;VOICE": an empty parameter says nothing
+    const qsizetype equals = part.indexOf('=');
+    if (equals == 0)
+        return false;
+    if (equals < 0)
+        property.params.append({QByteArray(), sliceOf(source, unquoted(part))});
+    else
+        property.params.append({upperSliceOf(source, part.first(equals).trimmed()),
+                                sliceOf(source, unquoted(part.sliced(equals + 1)))});
+    return true;
+}
+
 // Parses one unfolded content line; false with a reason when it is no content line.
-bool parseLine(QByteArrayView line, VCardRawProperty &property, QString &error)
+bool parseLine(const QByteArray &source, QByteArrayView line, VCardRawProperty &property, QString &error)
 {
     qsizetype colon = -1;
     qsizetype firstSemicolon = -1;
@@ -112,31 +127,59 @@ bool parseLine(QByteArrayView line, VCardRawProperty &property, QString &error)
     QByteArrayView name = line.first(firstSemicolon >= 0 ? firstSemicolon : colon).trimmed();
     const qsizetype dot = name.lastIndexOf('.');
     if (dot >= 0) {
-        property.group = name.first(dot).toByteArray();
+        property.group = sliceOf(source, name.first(dot));
         name = name.sliced(dot + 1);
     }
     if (name.isEmpty()) {
         error = QStringLiteral("a property without a name");
         return false;
     }
-    property.name = upperAscii(name);
-    property.value = line.sliced(colon + 1).toByteArray();
+    property.name = upperSliceOf(source, name);
+    property.value = sliceOf(source, line.sliced(colon + 1));
     if (firstSemicolon < 0)
         return true;
-    const QList<QByteArray> parts = splitHeader(line.sliced(firstSemicolon, colon - firstSemicolon));
-    for (qsizetype i = 1; i < parts.size(); ++i) {
-        const QByteArray part = parts.at(i).trimmed();
-        if (part.isEmpty())
-            continue; // "TEL;;VOICE": an empty parameter says nothing
-        const qsizetype equals = part.indexOf('=');
-        if (equals == 0) {
-            error = QStringLiteral("a parameter without a name in %1").arg(QString::fromLatin1(property.name));
-            return false;
+    // Parameters are cut at separators outside quotes; "\;" outside quotes is a ';' of the
+    // parameter, and only such a parameter needs bytes of its own.
+    const QByteArrayView header = line.sliced(firstSemicolon + 1, colon - firstSemicolon - 1);
+    qsizetype start = 0;
+    bool inQuotes = false;
+    bool escaped = false;
+    const auto cut = [&](qsizetype stop) {
+        const QByteArrayView text = header.sliced(start, stop - start);
+        if (!escaped)
+            return addParameter(source, text, property);
+        QByteArray own;
+        own.reserve(text.size());
+        bool quotes = false; // a parameter starts outside quotes
+        for (qsizetype k = 0; k < text.size(); ++k) {
+            if (text[k] == '"')
+                quotes = !quotes;
+            else if (text[k] == '\\' && !quotes && k + 1 < text.size() && text[k + 1] == ';')
+                continue;
+            own += text[k];
         }
-        if (equals < 0)
-            property.params.append({QByteArray(), unquoted(part)});
-        else
-            property.params.append({part.left(equals).trimmed().toUpper(), unquoted(part.mid(equals + 1))});
+        return addParameter(source, own, property);
+    };
+    const QString nameless = QStringLiteral("a parameter without a name in %1");
+    for (qsizetype i = 0; i < header.size(); ++i) {
+        const char c = header[i];
+        if (c == '"') {
+            inQuotes = !inQuotes;
+        } else if (c == '\\' && !inQuotes && i + 1 < header.size() && header[i + 1] == ';') {
+            escaped = true;
+            ++i;
+        } else if (c == ';' && !inQuotes) {
+            if (!cut(i)) {
+                error = nameless.arg(QString::fromLatin1(property.name));
+                return false;
+            }
+            start = i + 1;
+            escaped = false;
+        }
+    }
+    if (!cut(header.size())) {
+        error = nameless.arg(QString::fromLatin1(property.name));
+        return false;
     }
     return true;
 }
@@ -144,13 +187,15 @@ bool parseLine(QByteArrayView line, VCardRawProperty &property, QString &error)
 class CardCollector
 {
 public:
+    explicit CardCollector(const QByteArray &source) : m_source(source) {}
+
     QList<VCardRawCard> cards;
 
     void line(QByteArrayView text, int lineNumber)
     {
         VCardRawProperty property;
         QString error;
-        if (!parseLine(text, property, error)) {
+        if (!parseLine(m_source, text, property, error)) {
             if (m_inCard && m_current.error.isEmpty())
                 m_current.error = QStringLiteral("line %1: %2").arg(lineNumber).arg(error);
             return; // outside a card: stray text between cards is ignored
@@ -163,6 +208,8 @@ public:
             }
             m_current = VCardRawCard();
             m_current.firstLine = lineNumber;
+            m_current.source = m_source;
+            m_current.properties.reserve(16);
             m_inCard = true;
             return;
         }
@@ -175,7 +222,7 @@ public:
             return;
         }
         if (property.name == "VERSION")
-            m_current.version = property.value.trimmed();
+            m_current.version = sliceOf(m_source, QByteArrayView(property.value).trimmed());
         m_current.properties.append(std::move(property));
     }
 
@@ -193,6 +240,7 @@ public:
     [[nodiscard]] bool foldKeepsBlank() const { return m_inCard && m_current.version == "2.1"; }
 
 private:
+    const QByteArray &m_source;
     VCardRawCard m_current;
     bool m_inCard = false;
 };
@@ -208,7 +256,7 @@ bool VCardReader::looksLikeVCard(const QByteArray &data)
 QList<VCardRawCard> VCardReader::parse(QByteArray data)
 {
     data = toUtf8IfUtf16(data);
-    CardCollector collector;
+    CardCollector collector(data);
     // A logical line is a view into the file unless it was folded; only then is it copied.
     QByteArrayView current;
     QByteArray folded;

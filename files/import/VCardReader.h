@@ -21,6 +21,8 @@ struct VCardRawCard
     QByteArray version;
     QList<VCardRawProperty> properties;
     QString error; // why the card cannot be read; empty for a sound card
+    // The file's bytes: unfolded lines are not copied, their parts share this buffer.
+    QByteArray source;
 };
 
 // Cuts a vCard file (2.1, 3.0, 4.0) into cards of content lines: line ends CRLF or LF, a UTF-8
