@@ -73,13 +73,15 @@ void requireEntityType(int type)
         throw Sqlite3Exception(-1, "unknown entity type " + std::to_string(type));
 }
 
-void bindEntityValues(Sqlite3Sql &sql, int type, const Entity &entity)
+// hashSet: the photo's hash column already holds the hash of its bytes (hashing is the costly
+// part of storing a photo, so it is done once).
+void bindEntityValues(Sqlite3Sql &sql, int type, const Entity &entity, bool hashSet = false)
 {
     for (int column : typeColumns()[type]) {
         if (type == pim::ENTITY_PHOTO && column == 15)
             sql.addBlobParam(entity.bytes(15));
         else if (type == pim::ENTITY_PHOTO && column == 4)
-            sql.addTextParam(photoHash(entity));
+            sql.addTextParam(hashSet ? entity.text(4) : photoHash(entity));
         else
             sql.addTextParam(entity.text(column));
     }
@@ -435,7 +437,7 @@ void LocalDb::insertEntity(qint64 contactId, int type, Entity &entity)
     sql.addInt64Param(contactId);
     sql.addIntParam(type);
     sql.addTextParam(entity.srcId());
-    bindEntityValues(sql, type, entity);
+    bindEntityValues(sql, type, entity, type == pim::ENTITY_PHOTO);
     m_db.executeThrow(sql);
     entity.setId(m_db.lastInsertId());
 }

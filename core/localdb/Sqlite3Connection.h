@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QString>
 
 #include <sqlite3.h>
 
@@ -12,8 +13,9 @@
 struct Sqlite3Connection
 {
     sqlite3 *handle = nullptr;
-    // Prepared statements not in use, by SQL text, ready to be bound again.
-    QHash<QByteArray, sqlite3_stmt *> idle;
+    // Prepared statements not in use, by SQL text, ready to be bound again. Keyed by the text
+    // as callers hold it, so finding one costs no UTF-8 conversion.
+    QHash<QString, sqlite3_stmt *> idle;
     // Bumped on every close, so statements of an earlier handle never return to the cache.
     quint64 generation = 0;
     int tranDepth = 0;

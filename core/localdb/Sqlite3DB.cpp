@@ -116,13 +116,15 @@ std::shared_ptr<Sqlite3Stmt> Sqlite3DB::prepare(const Sqlite3Sql &sql)
         throw Sqlite3Exception(SQLITE_ABORT,
                                "the transaction was rolled back after an earlier error");
 
-    QByteArray key = sql.sql().toUtf8();
+    // Only a statement compiled for the first time needs its text as UTF-8.
+    QString key = sql.sql();
     sqlite3_stmt *stmt = conn.idle.take(key);
     if (!stmt) {
+        const QByteArray text = key.toUtf8();
         const char *tail = nullptr;
-        const int rc = sqlite3_prepare_v2(conn.handle, key.constData(), int(key.size()), &stmt, &tail);
+        const int rc = sqlite3_prepare_v2(conn.handle, text.constData(), int(text.size()), &stmt, &tail);
         if (rc != SQLITE_OK)
-            throwSqliteError(conn.handle, rc, key);
+            throwSqliteError(conn.handle, rc, text);
         if (!stmt) // only white space or a comment
             throw Sqlite3Exception(SQLITE_MISUSE, "empty SQL statement");
     }

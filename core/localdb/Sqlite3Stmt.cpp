@@ -15,7 +15,7 @@ void throwSqliteError(sqlite3 *handle, int rc, const QByteArray &context)
 }
 
 Sqlite3Stmt::Sqlite3Stmt(std::shared_ptr<Sqlite3Connection> connection, sqlite3_stmt *stmt,
-                         QByteArray key)
+                         QString key)
     : m_connection(std::move(connection))
     , m_stmt(stmt)
     , m_key(std::move(key))
@@ -27,11 +27,11 @@ namespace {
 
 // Statements with numbers written into their text are one-offs; keeping them would only grow
 // the cache. Parameterised and fixed statements are the ones that come back.
-bool worthKeeping(sqlite3_stmt *stmt, const QByteArray &sql)
+bool worthKeeping(sqlite3_stmt *stmt, const QString &sql)
 {
     if (sqlite3_bind_parameter_count(stmt) > 0)
         return true;
-    return std::none_of(sql.cbegin(), sql.cend(), [](char c) { return c >= '0' && c <= '9'; });
+    return std::none_of(sql.cbegin(), sql.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
 }
 
 } // namespace
@@ -39,8 +39,8 @@ bool worthKeeping(sqlite3_stmt *stmt, const QByteArray &sql)
 Sqlite3Stmt::~Sqlite3Stmt()
 {
     Sqlite3Connection &conn = *m_connection;
-    if (conn.handle && m_generation == conn.generation && !conn.idle.contains(m_key)
-        && worthKeeping(m_stmt, m_key)) {
+    if (conn.handle && m_generation == conn.generation && worthKeeping(m_stmt, m_key)
+        && conn.idle.constFind(m_key) == conn.idle.cend()) {
         sqlite3_reset(m_stmt);
         sqlite3_clear_bindings(m_stmt);
         conn.idle.insert(m_key, m_stmt);
@@ -60,7 +60,7 @@ bool Sqlite3Stmt::step()
         m_done = true;
         return false;
     }
-    throwSqliteError(sqlite3_db_handle(m_stmt), rc, m_key);
+    throwSqliteError(sqlite3_db_handle(m_stmt), rc, m_key.toUtf8());
 }
 
 int Sqlite3Stmt::columnIndex(const QString &name)

@@ -14,7 +14,7 @@ struct Sqlite3Connection;
 class Sqlite3Stmt final
 {
 public:
-    Sqlite3Stmt(std::shared_ptr<Sqlite3Connection> connection, sqlite3_stmt *stmt, QByteArray key);
+    Sqlite3Stmt(std::shared_ptr<Sqlite3Connection> connection, sqlite3_stmt *stmt, QString key);
     ~Sqlite3Stmt();
     Sqlite3Stmt(const Sqlite3Stmt &) = delete;
     Sqlite3Stmt &operator=(const Sqlite3Stmt &) = delete;
@@ -24,12 +24,12 @@ public:
     bool step();
     // Result column index by name (aliases included); -1 when absent.
     [[nodiscard]] int columnIndex(const QString &name);
-    [[nodiscard]] const QByteArray &sql() const { return m_key; }
+    [[nodiscard]] const QString &sql() const { return m_key; }
 
 private:
     std::shared_ptr<Sqlite3Connection> m_connection;
     sqlite3_stmt *m_stmt;
-    QByteArray m_key;
+    QString m_key;
     quint64 m_generation;
     bool m_done = false; // SQLite would start over if stepped past the end
     QHash<QString, int> m_columns;
