@@ -13,13 +13,14 @@ namespace {
 using Record = PlistValue;
 using WordCodes = QHash<QString, int>;
 
-const QString kKindKey = QStringLiteral("com.apple.syncservices.RecordEntityName");
+// Keys as UTF-8, as the plist library looks them up.
+const char *const kKindKey = "com.apple.syncservices.RecordEntityName";
 const QString kPersonKind = QStringLiteral("com.apple.contacts.Contact");
 
 struct ItemKind
 {
     int type;
-    QString valueKey;
+    const char *valueKey;
     WordCodes labels;
 };
 
@@ -27,27 +28,27 @@ const QHash<QString, ItemKind> &itemKinds()
 {
     static const QHash<QString, ItemKind> kinds{
         {QStringLiteral("com.apple.contacts.Phone Number"),
-         {pim::ENTITY_PHONE, QStringLiteral("value"),
+         {pim::ENTITY_PHONE, "value",
           {{QStringLiteral("other"), 0}, {QStringLiteral("mobile"), 2}, {QStringLiteral("home fax"), 5},
            {QStringLiteral("work"), 3}, {QStringLiteral("work fax"), 4}, {QStringLiteral("pager"), 6},
            {QStringLiteral("home"), 1}, {QStringLiteral("main"), 12}}}},
         {QStringLiteral("com.apple.contacts.Email Address"),
-         {pim::ENTITY_EMAIL, QStringLiteral("value"),
+         {pim::ENTITY_EMAIL, "value",
           {{QStringLiteral("other"), 0}, {QStringLiteral("work"), 2}, {QStringLiteral("home"), 1}}}},
         {QStringLiteral("com.apple.contacts.Street Address"),
-         {pim::ENTITY_POSTAL, QString(),
+         {pim::ENTITY_POSTAL, nullptr,
           {{QStringLiteral("work"), 2}, {QStringLiteral("home"), 1}, {QStringLiteral("other"), 0}}}},
         {QStringLiteral("com.apple.contacts.Date"),
-         {pim::ENTITY_EVENT, QStringLiteral("value"), {{QStringLiteral("anniversary"), 1}, {QStringLiteral("other"), 0}}}},
+         {pim::ENTITY_EVENT, "value", {{QStringLiteral("anniversary"), 1}, {QStringLiteral("other"), 0}}}},
         {QStringLiteral("com.apple.contacts.IM"),
-         {pim::ENTITY_IM, QStringLiteral("user"),
+         {pim::ENTITY_IM, "user",
           {{QStringLiteral("home"), 1}, {QStringLiteral("work"), 2}, {QStringLiteral("other"), 0}}}},
         {QStringLiteral("com.apple.contacts.URL"),
-         {pim::ENTITY_WEBSITE, QStringLiteral("value"),
+         {pim::ENTITY_WEBSITE, "value",
           {{QStringLiteral("work"), 5}, {QStringLiteral("home"), 4}, {QStringLiteral("home page"), 1},
            {QStringLiteral("other"), 0}}}},
         {QStringLiteral("com.apple.contacts.Related Name"),
-         {pim::ENTITY_RELATION, QStringLiteral("value"),
+         {pim::ENTITY_RELATION, "value",
           {{QStringLiteral("assistant"), 1}, {QStringLiteral("mother"), 8}, {QStringLiteral("father"), 5},
            {QStringLiteral("friend"), 6}, {QStringLiteral("parent"), 9}, {QStringLiteral("partner"), 10},
            {QStringLiteral("child"), 3}, {QStringLiteral("manager"), 7}, {QStringLiteral("brother"), 2},
@@ -66,20 +67,20 @@ const WordCodes &imProtocols()
     return codes;
 }
 
-PlistValue field(const Record &record, const QString &key)
+PlistValue field(const Record &record, const char *key)
 {
     return record.item(key);
 }
 
 QString text(const Record &record, const char *key)
 {
-    return record.item(QString::fromLatin1(key)).toString();
+    return record.item(key).toString();
 }
 
 // Present whatever its value.
 bool has(const Record &record, const char *key)
 {
-    return !record.item(QString::fromLatin1(key)).isNull();
+    return !record.item(key).isNull();
 }
 
 // ISO 8601 to the second, local time, no zone; empty for a value that is not a date.
@@ -147,13 +148,13 @@ void IOSSyncContactHandler::handlePerson(const QString &recordId, const Record &
         m_db->insertEntity(contact.id(), pim::ENTITY_ORGANIZATION, organization);
     }
     // A birthday or picture of the wrong type would only store an empty row.
-    if (const QString birthday = dateText(field(record, QStringLiteral("birthday"))); !birthday.isEmpty()) {
+    if (const QString birthday = dateText(record.item("birthday")); !birthday.isEmpty()) {
         Entity event(0, recordId);
         event.setValue(2, QStringLiteral("3"));
         event.setValue(1, birthday);
         m_db->insertEntity(contact.id(), pim::ENTITY_EVENT, event);
     }
-    if (const QByteArray picture = field(record, QStringLiteral("image")).toByteArray(); !picture.isEmpty()) {
+    if (const QByteArray picture = record.item("image").toByteArray(); !picture.isEmpty()) {
         Entity photo(0, recordId);
         photo.setValue(15, picture);
         m_db->insertEntity(contact.id(), pim::ENTITY_PHOTO, photo);
@@ -197,7 +198,7 @@ void IOSSyncContactHandler::handleItem(const QString &recordId, const QString &k
             item.setValue(5, QString::number(*service));
     }
 
-    const PlistValue parents = field(record, QStringLiteral("contact"));
+    const PlistValue parents = record.item("contact");
     for (quint32 i = 0; i < parents.arraySize(); ++i) {
         const QString parent = parents.arrayItem(i).toString();
         if (parent.isEmpty())

@@ -170,6 +170,13 @@ PlistValue PlistValue::item(const QString &key) const
     return PlistValue(plist_dict_get_item(m_holder->node, key.toUtf8().constData()), false);
 }
 
+PlistValue PlistValue::item(const char *key) const
+{
+    if (!isDict())
+        return null(false);
+    return PlistValue(plist_dict_get_item(m_holder->node, key), false);
+}
+
 PlistValue PlistValue::arrayItem(quint32 index) const
 {
     if (!isArray() || index >= arraySize())

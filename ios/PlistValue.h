@@ -51,6 +51,8 @@ public:
     [[nodiscard]] quint32 dictSize() const;
     // Views into this tree: valid only while the tree lives.
     [[nodiscard]] PlistValue item(const QString &key) const;
+    // The same for a UTF-8 key the caller already has: no conversion per look-up.
+    [[nodiscard]] PlistValue item(const char *key) const;
     [[nodiscard]] PlistValue arrayItem(quint32 index) const;
     [[nodiscard]] quint32 arraySize() const;
     // Both move the value's node into this container (the container's owner frees it).

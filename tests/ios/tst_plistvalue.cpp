@@ -71,6 +71,18 @@ private slots:
         QCOMPARE(empty.dictSize(), 0u);
     }
 
+    void utf8KeyFindsTheSameItem()
+    {
+        PlistValue dict = PlistValue::newDict(true);
+        dict.setItem(QStringLiteral("first name"), PlistValue::fromString(QStringLiteral("Ann"), true));
+        dict.setItem(QStringLiteral("Städte"), PlistValue::fromString(QStringLiteral("Köln"), true));
+        QCOMPARE(dict.item("first name").node(), dict.item(QStringLiteral("first name")).node());
+        QCOMPARE(dict.item("first name").toString(), QStringLiteral("Ann"));
+        QCOMPARE(dict.item("St\xc3\xa4" "dte").toString(), QStringLiteral("Köln"));
+        QVERIFY(dict.item("missing").isNull());
+        QVERIFY(PlistValue::newArray(true).item("first name").isNull());
+    }
+
     void mapIsOrderedByKeyText()
     {
         PlistValue dict = PlistValue::newDict(true);
