@@ -205,6 +205,8 @@ Contact VCardImport::contactOf(const VCardRawCard &card, int cardNumber)
     // Apple's property groups: "item1.TEL" with "item1.X-ABLabel" and "item1.X-ABADR".
     QHash<QByteArray, QString> groupLabels;
     QHash<QByteArray, QString> groupCountries;
+    VCardReader::load(card, m_properties);
+    const QList<VCardRawProperty> &properties = m_properties;
 
     // wantText false: the property is not converted, so only what can fail (Base64) is decoded.
     const auto decode = [this](const VCardRawProperty &p, Decoded &d, QString &problem, bool wantText = true) {
@@ -264,7 +266,7 @@ Contact VCardImport::contactOf(const VCardRawCard &card, int cardNumber)
         return true;
     };
 
-    for (const VCardRawProperty &p : card.properties) {
+    for (const VCardRawProperty &p : properties) {
         if (p.group.isEmpty())
             continue;
         if (p.name == "X-ABLABEL" || p.name == "X-ABADR") {
@@ -293,7 +295,7 @@ Contact VCardImport::contactOf(const VCardRawCard &card, int cardNumber)
         }
     };
 
-    for (const VCardRawProperty &p : card.properties) {
+    for (const VCardRawProperty &p : properties) {
         Decoded d;
         QString problem;
         if (!decode(p, d, problem, isConverted(p.name))) {

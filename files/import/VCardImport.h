@@ -23,4 +23,5 @@ private:
     QList<VCardRawCard> m_cards;
     qsizetype m_cursor = 0;
     TextDecoding m_decoding;
+    QList<VCardRawProperty> m_properties; // the card being converted; kept for its capacity
 };

@@ -2,6 +2,7 @@
 
 #include <QStringDecoder>
 
+#include <cstring>
 #include <functional>
 
 namespace {
@@ -87,7 +88,7 @@ QByteArrayView unquoted(QByteArrayView value)
 }
 
 // One parameter of "a;b=\"x;y\";c", already cut at its separator; false when it has no name.
-bool addParameter(const QByteArray &source, QByteArrayView text, VCardRawProperty &property)
+bool addParameter(const QByteArray &source, QByteArrayView text, VCardRawProperty &property, bool keep)
 {
     const QByteArrayView part = text.trimmed();
     if (part.isEmpty())
@@ -95,6 +96,8 @@ bool addParameter(const QByteArray &source, QByteArrayView text, VCardRawPropert
     const qsizetype equals = part.indexOf('=');
     if (equals == 0)
         return false;
+    if (!keep)
+        return true; // cutting the file only checks the parameter
     if (equals < 0)
         property.params.append({QByteArray(), sliceOf(source, unquoted(part))});
     else
@@ -104,7 +107,7 @@ bool addParameter(const QByteArray &source, QByteArrayView text, VCardRawPropert
 }
 
 // Parses one unfolded content line; false with a reason when it is no content line.
-bool parseLine(const QByteArray &source, QByteArrayView line, VCardRawProperty &property, QString &error)
+bool parseLine(const QByteArray &source, QByteArrayView line, VCardRawProperty &property, QString &error, bool keep)
 {
     qsizetype colon = -1;
     qsizetype firstSemicolon = -1;
@@ -147,7 +150,7 @@ bool parseLine(const QByteArray &source, QByteArrayView line, VCardRawProperty &
     const auto cut = [&](qsizetype stop) {
         const QByteArrayView text = header.sliced(start, stop - start);
         if (!escaped)
-            return addParameter(source, text, property);
+            return addParameter(source, text, property, keep);
         QByteArray own;
         own.reserve(text.size());
         bool quotes = false; // a parameter starts outside quotes
@@ -158,7 +161,7 @@ bool parseLine(const QByteArray &source, QByteArrayView line, VCardRawProperty &
                 continue;
             own += text[k];
         }
-        return addParameter(source, own, property);
+        return addParameter(source, own, property, keep);
     };
     const QString nameless = QStringLiteral("a parameter without a name in %1");
     for (qsizetype i = 0; i < header.size(); ++i) {
@@ -184,18 +187,25 @@ bool parseLine(const QByteArray &source, QByteArrayView line, VCardRawProperty &
     return true;
 }
 
+// Follows the cards of a file line by line. Cutting the file only notes where each card lies;
+// loading one card (keep) collects its properties too.
 class CardCollector
 {
 public:
-    explicit CardCollector(const QByteArray &source) : m_source(source) {}
+    CardCollector(const QByteArray &source, QList<VCardRawProperty> *keep, bool foldKeepsBlankBefore = false)
+        : m_source(source), m_keep(keep), m_foldKeepsBlankBefore(foldKeepsBlankBefore)
+    {
+    }
 
     QList<VCardRawCard> cards;
 
-    void line(QByteArrayView text, int lineNumber)
+    // begin and end: where the logical line's first physical line starts and its last one ends.
+    void line(QByteArrayView text, int lineNumber, qsizetype begin, qsizetype end, bool foldKeptBlank)
     {
+        m_started = true;
         VCardRawProperty property;
         QString error;
-        if (!parseLine(m_source, text, property, error)) {
+        if (!parseLine(m_source, text, property, error, m_keep != nullptr)) {
             if (m_inCard && m_current.error.isEmpty())
                 m_current.error = QStringLiteral("line %1: %2").arg(lineNumber).arg(error);
             return; // outside a card: stray text between cards is ignored
@@ -204,18 +214,21 @@ public:
             if (m_inCard) {
                 if (m_current.error.isEmpty())
                     m_current.error = QStringLiteral("it has no END:VCARD");
+                m_current.end = begin;
                 cards.append(std::move(m_current));
             }
             m_current = VCardRawCard();
             m_current.firstLine = lineNumber;
             m_current.source = m_source;
-            m_current.properties.reserve(16);
+            m_current.begin = begin;
+            m_current.beginFoldKeepsBlank = foldKeptBlank;
             m_inCard = true;
             return;
         }
         if (!m_inCard)
             return;
         if (property.name == "END") {
+            m_current.end = end;
             cards.append(std::move(m_current));
             m_current = VCardRawCard();
             m_inCard = false;
@@ -223,27 +236,101 @@ public:
         }
         if (property.name == "VERSION")
             m_current.version = sliceOf(m_source, QByteArrayView(property.value).trimmed());
-        m_current.properties.append(std::move(property));
+        if (m_keep)
+            m_keep->append(std::move(property));
     }
 
-    void finish()
+    void finish(qsizetype end)
     {
         if (!m_inCard)
             return;
         if (m_current.error.isEmpty())
             m_current.error = QStringLiteral("the file ends inside the card");
+        m_current.end = end;
         cards.append(std::move(m_current));
         m_inCard = false;
     }
 
     // 2.1 keeps the blank of a folded line; 3.0 and 4.0 drop it (RFC 2426, RFC 6350).
-    [[nodiscard]] bool foldKeepsBlank() const { return m_inCard && m_current.version == "2.1"; }
+    [[nodiscard]] bool foldKeepsBlank() const
+    {
+        if (!m_started)
+            return m_foldKeepsBlankBefore; // a card loaded alone folds its BEGIN as the file did
+        return m_inCard && m_current.version == "2.1";
+    }
 
 private:
     const QByteArray &m_source;
+    QList<VCardRawProperty> *m_keep;
+    bool m_foldKeepsBlankBefore;
+    bool m_started = false;
     VCardRawCard m_current;
     bool m_inCard = false;
 };
+
+// Unfolds the lines of source from begin to end and hands them to the collector.
+void readLines(const QByteArray &data, qsizetype begin, qsizetype end, int lineNumber, CardCollector &collector)
+{
+    // A logical line is a view into the file unless it was folded; only then is it copied.
+    QByteArrayView current;
+    QByteArray folded;
+    bool isFolded = false;
+    int logicalLine = 0;
+    qsizetype logicalBegin = begin;
+    qsizetype logicalEnd = begin;
+    bool foldKeptBlank = collector.foldKeepsBlank();
+    const auto logical = [&]() { return isFolded ? QByteArrayView(folded) : current; };
+    const auto startFolding = [&]() {
+        if (!isFolded) {
+            folded = current.toByteArray();
+            isFolded = true;
+        }
+    };
+    qsizetype pos = begin;
+    const qsizetype size = end;
+    const char *bytes = data.constData();
+    while (pos < size) {
+        const void *newline = std::memchr(bytes + pos, '\n', size_t(size - pos));
+        const qsizetype lineEnd = newline ? static_cast<const char *>(newline) - bytes : size;
+        qsizetype stop = lineEnd;
+        if (stop > pos && bytes[stop - 1] == '\r')
+            --stop;
+        const QByteArrayView physical(bytes + pos, stop - pos);
+        const qsizetype physicalBegin = pos;
+        pos = lineEnd + 1;
+        ++lineNumber;
+
+        const QByteArrayView sofar = logical();
+        if (!sofar.isEmpty() && sofar.endsWith('=') && headerIsQuotedPrintable(sofar)) {
+            // Quoted-printable soft line break: the value goes on in the next line as it is.
+            startFolding();
+            folded.chop(1);
+            if (!physical.isEmpty() && isBlank(physical[0]) && !collector.foldKeepsBlank())
+                folded += physical.sliced(1);
+            else
+                folded += physical;
+            logicalEnd = std::min(pos, size);
+            continue;
+        }
+        if (!physical.isEmpty() && isBlank(physical[0]) && !sofar.isEmpty()) {
+            startFolding();
+            folded += collector.foldKeepsBlank() ? physical : physical.sliced(1);
+            logicalEnd = std::min(pos, size);
+            continue;
+        }
+        if (!isAllSpace(sofar))
+            collector.line(sofar, logicalLine, logicalBegin, logicalEnd, foldKeptBlank);
+        current = physical;
+        isFolded = false;
+        logicalLine = lineNumber;
+        logicalBegin = physicalBegin;
+        logicalEnd = std::min(pos, size);
+        foldKeptBlank = collector.foldKeepsBlank();
+    }
+    if (!isAllSpace(logical()))
+        collector.line(logical(), logicalLine, logicalBegin, logicalEnd, foldKeptBlank);
+    collector.finish(size);
+}
 
 } // namespace
 
@@ -256,58 +343,14 @@ bool VCardReader::looksLikeVCard(const QByteArray &data)
 QList<VCardRawCard> VCardReader::parse(QByteArray data)
 {
     data = toUtf8IfUtf16(data);
-    CardCollector collector(data);
-    // A logical line is a view into the file unless it was folded; only then is it copied.
-    QByteArrayView current;
-    QByteArray folded;
-    bool isFolded = false;
-    int logicalLine = 0;
-    int lineNumber = 0;
-    const auto logical = [&]() { return isFolded ? QByteArrayView(folded) : current; };
-    const auto startFolding = [&]() {
-        if (!isFolded) {
-            folded = current.toByteArray();
-            isFolded = true;
-        }
-    };
-    qsizetype pos = 0;
-    const qsizetype size = data.size();
-    const char *bytes = data.constData();
-    while (pos < size) {
-        qsizetype end = data.indexOf('\n', pos);
-        if (end < 0)
-            end = size;
-        qsizetype stop = end;
-        if (stop > pos && bytes[stop - 1] == '\r')
-            --stop;
-        const QByteArrayView physical(bytes + pos, stop - pos);
-        pos = end + 1;
-        ++lineNumber;
-
-        const QByteArrayView sofar = logical();
-        if (!sofar.isEmpty() && sofar.endsWith('=') && headerIsQuotedPrintable(sofar)) {
-            // Quoted-printable soft line break: the value goes on in the next line as it is.
-            startFolding();
-            folded.chop(1);
-            if (!physical.isEmpty() && isBlank(physical[0]) && !collector.foldKeepsBlank())
-                folded += physical.sliced(1);
-            else
-                folded += physical;
-            continue;
-        }
-        if (!physical.isEmpty() && isBlank(physical[0]) && !sofar.isEmpty()) {
-            startFolding();
-            folded += collector.foldKeepsBlank() ? physical : physical.sliced(1);
-            continue;
-        }
-        if (!isAllSpace(sofar))
-            collector.line(sofar, logicalLine);
-        current = physical;
-        isFolded = false;
-        logicalLine = lineNumber;
-    }
-    if (!isAllSpace(logical()))
-        collector.line(logical(), logicalLine);
-    collector.finish();
+    CardCollector collector(data, nullptr);
+    readLines(data, 0, data.size(), 0, collector);
     return collector.cards;
+}
+
+void VCardReader::load(const VCardRawCard &card, QList<VCardRawProperty> &properties)
+{
+    properties.clear();
+    CardCollector collector(card.source, &properties, card.beginFoldKeepsBlank);
+    readLines(card.source, card.begin, card.end, card.firstLine - 1, collector);
 }

@@ -19,10 +19,15 @@ struct VCardRawCard
 {
     int firstLine = 0; // 1-based line of its BEGIN
     QByteArray version;
-    QList<VCardRawProperty> properties;
     QString error; // why the card cannot be read; empty for a sound card
     // The file's bytes: unfolded lines are not copied, their parts share this buffer.
     QByteArray source;
+    // Where the card lies in source, from its BEGIN line to the end of its END line. Its
+    // properties are cut only when it is converted: a whole file of them at once cost more in
+    // memory traffic than the cutting itself.
+    qsizetype begin = 0;
+    qsizetype end = 0;
+    bool beginFoldKeepsBlank = false; // how the file folded the BEGIN line
 };
 
 // Cuts a vCard file (2.1, 3.0, 4.0) into cards of content lines: line ends CRLF or LF, a UTF-8
@@ -32,6 +37,8 @@ class VCardReader final
 {
 public:
     [[nodiscard]] static QList<VCardRawCard> parse(QByteArray data);
+    // The content lines of a card from parse, BEGIN and END left out; properties is reused.
+    static void load(const VCardRawCard &card, QList<VCardRawProperty> &properties);
     // True when the bytes hold a BEGIN:VCARD line.
     [[nodiscard]] static bool looksLikeVCard(const QByteArray &data);
 };
