@@ -64,6 +64,8 @@ QString unescape(const QString &text)
 // Splits at separators that are not escaped, then unescapes each part.
 QStringList splitUnescaped(const QString &text, QChar separator)
 {
+    if (!text.contains(u'\\'))
+        return text.split(separator); // nothing escaped, the common case
     QStringList parts;
     QString current;
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -302,7 +304,8 @@ Contact VCardImport::contactOf(const VCardRawCard &card, int cardNumber)
             addProblem(QStringLiteral("card %1 (line %2): %3").arg(cardNumber).arg(card.firstLine).arg(problem));
             continue;
         }
-        const QByteArray &name = p.name;
+        // A view compares its length first, where a char pointer is measured on every compare.
+        const QByteArrayView name = p.name;
         if (name == "N") {
             const QStringList parts = splitUnescaped(d.text, u';');
             Entity &e = singleton(contact, pim::ENTITY_NAME);
@@ -356,9 +359,9 @@ Contact VCardImport::contactOf(const VCardRawCard &card, int cardNumber)
                 e.setValue(2, group.trimmed());
                 contact.addEntity(pim::ENTITY_GROUP, e);
             }
-        } else if (name == "X-IM" || name == "IMPP" || imProtocolOfName(name) >= 0) {
+        } else if (name == "X-IM" || name == "IMPP" || imProtocolOfName(p.name) >= 0) {
             QString handle = unescape(d.text).trimmed();
-            int protocol = imProtocolOfName(name);
+            int protocol = imProtocolOfName(p.name);
             if (name == "IMPP") {
                 const qsizetype colon = handle.indexOf(u':');
                 if (colon > 0) {
