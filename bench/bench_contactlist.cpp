@@ -6,6 +6,7 @@
 // peak resident memory; and, for comparison, loading the same contacts whole (searchContacts).
 
 #include "core/localdb/LocalDb.h"
+#include "bench/PeakMemory.h"
 #include "ui/contacts/ItemModelContacts.h"
 
 #include <QApplication>
@@ -15,20 +16,12 @@
 #include <QTest>
 #include <QTreeView>
 
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <exception>
 
 namespace {
-
-double peakRssMb()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_maxrss) / 1024.0; // kilobytes on Linux
-}
 
 double msSince(const QElapsedTimer &timer)
 {

@@ -3,6 +3,7 @@
 // process's peak memory. Runs offscreen on a private data folder; a program run by hand.
 
 #include "app/DataFolders.h"
+#include "bench/PeakMemory.h"
 #include "ui/mainwindow/MainWindow.h"
 #include "ui/mainwindow/MainWindowUi.h"
 #include "ui/tree/MyTreeView.h"
@@ -16,18 +17,10 @@
 #include <QTest>
 #include <QTranslator>
 
-#include <sys/resource.h>
 
 #include <cstdio>
 
 namespace {
-
-double peakRssMb()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_maxrss) / 1024.0;
-}
 
 double ms(const QElapsedTimer &t)
 {

@@ -3,9 +3,25 @@
 #include "core/model/EntityType.h"
 
 #include <QDate>
+#include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 
 AbsImport::~AbsImport() = default;
+
+QByteArray readImportFile(const QString &path)
+{
+    QFile file(path);
+    const auto fail = [&] {
+        return ImportError(QStringLiteral("Cannot read %1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
+    };
+    if (!file.open(QIODevice::ReadOnly))
+        throw fail();
+    QByteArray data = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw fail();
+    return data;
+}
 
 void nameUnnamedContact(Contact &contact)
 {

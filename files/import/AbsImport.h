@@ -18,6 +18,9 @@ public:
     }
 };
 
+// The whole file, for the importers; throws ImportError naming the file when it cannot be read.
+[[nodiscard]] QByteArray readImportFile(const QString &path);
+
 // One contact file format, read record by record.
 class AbsImport
 {

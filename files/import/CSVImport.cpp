@@ -231,12 +231,7 @@ CsvColumnSpec CSVImport::csvColumnSpec(const QString &columnName)
 
 void CSVImport::open(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw ImportError(QStringLiteral("Cannot read %1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
-    const QByteArray data = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw ImportError(QStringLiteral("Cannot read %1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
+    const QByteArray data = readImportFile(path);
     openData(data, QDir::toNativeSeparators(path));
 }
 

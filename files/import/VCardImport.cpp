@@ -173,12 +173,7 @@ Entity &singleton(Contact &contact, int type)
 
 void VCardImport::open(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw ImportError(QStringLiteral("Cannot read %1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
-    const QByteArray data = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw ImportError(QStringLiteral("Cannot read %1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
+    const QByteArray data = readImportFile(path);
     if (!data.trimmed().isEmpty() && !VCardReader::looksLikeVCard(data))
         throw ImportError(QStringLiteral("%1 is not a vCard file: it holds no BEGIN:VCARD line.")
                               .arg(QDir::toNativeSeparators(path)));
