@@ -74,9 +74,13 @@ void AndroidMonitor::pollOnce()
         listed = runner.devices();
     } catch (const std::exception &e) {
         // adb prints to its error stream while its server starts: the next poll catches up.
-        qDebug("Android monitor, adb devices: %s", e.what());
+        const QString error = QString::fromUtf8(e.what());
+        if (error != m_lastError)
+            qDebug("Android monitor, adb devices: %s", e.what());
+        m_lastError = error;
         return;
     }
+    m_lastError.clear();
     QStringList appeared;
     QStringList gone;
     {

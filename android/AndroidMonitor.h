@@ -45,5 +45,6 @@ private:
     QWaitCondition m_wake;
     bool m_stop = false;
     QSet<QString> m_known;
+    QString m_lastError; // polling thread only: a lasting failure is logged once, not every poll
     std::unique_ptr<QThread> m_thread;
 };

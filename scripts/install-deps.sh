@@ -7,6 +7,7 @@ packages=(
     qt6-base-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
     libsqlite3-dev
     libimobiledevice-dev libplist-dev libusbmuxd-dev
+    adb usbmuxd
     xvfb xauth python3
     fonts-dejavu-core fonts-wqy-microhei fonts-noto-color-emoji
 )
