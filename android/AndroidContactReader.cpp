@@ -20,6 +20,22 @@ QString tr(const char *key)
     return QCoreApplication::translate("SyncRestoreThread", key);
 }
 
+// The record's comma-separated fields as views into it (no field holds a comma).
+void splitFields(QByteArrayView record, QList<QByteArrayView> &fields)
+{
+    fields.clear();
+    qsizetype start = 0;
+    for (;;) {
+        const qsizetype comma = record.indexOf(',', start);
+        if (comma < 0) {
+            fields.append(record.sliced(start));
+            return;
+        }
+        fields.append(record.sliced(start, comma - start));
+        start = comma + 1;
+    }
+}
+
 [[noreturn]] void raise(const QString &message)
 {
     throw std::runtime_error(message.toUtf8().toStdString());
@@ -82,38 +98,41 @@ AndroidContactReader::Outcome AndroidContactReader::run()
     report(tr("IDS_SYNC_BACKING"), 0, 0);
     m_cache.beginTransaction();
     try {
+        const QStringList indexes = m_cache.suspendIndexes();
         QHash<qint64, qint64> contactIds; // phone's contact key -> local contact id
         QElapsedTimer sinceReport;
         sinceReport.start();
         const QString receiving = tr("IDS_RECEIVING_CONTACTS_FROM_ANDROID");
         const QString countText = tr("Contacts: %1/%2");
+        QList<QByteArrayView> parts;
         for (;;) {
-            const QString line = readCommand(socket, m_limits);
-            if (line.startsWith(u"$device:")) {
-                m_deviceName = fromBase64Text(QStringView(line).mid(8));
-            } else if (line.startsWith(u"$version:")) {
-                if (QStringView(line).mid(9).toInt() <= 1)
+            const QByteArray line = readCommandBytes(socket, m_limits);
+            if (line.startsWith("$device:")) {
+                m_deviceName = fromBase64Text(QByteArrayView(line).sliced(8));
+            } else if (line.startsWith("$version:")) {
+                if (QByteArrayView(line).sliced(9).toInt() <= 1)
                     raise(tr("IDS_DAEMON_APK_OLDER_THAN_%1").arg(QString::fromUtf16(companion::kVersion)));
-            } else if (line.startsWith(u"$count:")) {
-                m_total = std::max<qint64>(0, QStringView(line).mid(7).toLongLong());
-            } else if (line.startsWith(u"$batch:")) {
+            } else if (line.startsWith("$count:")) {
+                m_total = std::max<qint64>(0, QByteArrayView(line).sliced(7).toLongLong());
+            } else if (line.startsWith("$batch:")) {
                 for (;;) {
-                    const QString record = readCommand(socket, m_limits);
-                    if (record.startsWith(u"$end:")) {
+                    const QByteArray record = readCommandBytes(socket, m_limits);
+                    if (record.startsWith("$end:")) {
                         writeCommand(socket, u"$batch:", u"", true, m_limits);
                         break;
                     }
-                    if (!record.startsWith(u"$ent:"))
+                    if (!record.startsWith("$ent:"))
                         continue;
-                    const QStringList parts = record.mid(5).split(u',');
+                    splitFields(QByteArrayView(record).sliced(5), parts);
                     int type = 0;
                     qint64 contactKey = 0;
                     if (!androidrecord::parseEntityId(parts.first(), &type, &contactKey))
-                        raise(QStringLiteral("Invalid:%1").arg(record.left(200)));
-                    Entity entity(0, parts.first());
+                        raise(QStringLiteral("Invalid:%1").arg(QString::fromLatin1(record.left(200))));
+                    const QString srcId = QString::fromLatin1(parts.first());
+                    Entity entity(0, srcId);
                     androidrecord::decodeEntity(parts, type, entity);
                     if (type == pim::ENTITY_NAME) {
-                        Contact contact(0, parts.first(), formatFullName(entity));
+                        Contact contact(0, srcId, formatFullName(entity));
                         m_cache.insertContact(contact);
                         contactIds.insert(contactKey, contact.id());
                         ++m_received;
@@ -128,12 +147,13 @@ AndroidContactReader::Outcome AndroidContactReader::run()
                     if (contactId == 0) {
                         // No contact to file it under: a row of contact 0 would only be dead
                         // weight in the cache, never shown and never sent back.
-                        qDebug("Android Sync, entity before its name, skipped: %s", qPrintable(parts.first()));
+                        qDebug("Android Sync, entity before its name, skipped: %s", parts.first().toByteArray().constData());
                         continue;
                     }
                     m_cache.insertEntity(contactId, type, entity);
                 }
-            } else if (line.startsWith(u"$bye:")) {
+            } else if (line.startsWith("$bye:")) {
+                m_cache.restoreIndexes(indexes);
                 m_cache.endTransaction(true);
                 socket.close();
                 return Outcome::Done;

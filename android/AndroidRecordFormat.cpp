@@ -8,7 +8,9 @@
 #include <QDate>
 #include <QDateTime>
 #include <QHash>
-#include <QRegularExpression>
+#include <QLatin1StringView>
+
+#include <limits>
 
 namespace androidrecord {
 
@@ -48,7 +50,6 @@ constexpr WordEntry kWords[] = {
 struct WordTables
 {
     QHash<int, QString> byKey;
-    QHash<QString, int> byWord; // "table:word"
 };
 
 const WordTables &wordTables()
@@ -56,9 +57,7 @@ const WordTables &wordTables()
     static const WordTables tables = [] {
         WordTables t;
         for (const WordEntry &entry : kWords) {
-            const QString word = QString::fromUtf16(entry.word);
-            t.byKey.insert(entry.table * 100 + entry.code, word);
-            t.byWord.insert(QString::number(entry.table) + u':' + word, entry.code);
+            t.byKey.insert(entry.table * 100 + entry.code, QString::fromUtf16(entry.word));
         }
         return t;
     }();
@@ -88,16 +87,16 @@ QString eventDate(const Entity &entity)
 class Parts
 {
 public:
-    explicit Parts(const QStringList &fields)
+    explicit Parts(const QList<QByteArrayView> &fields)
         : m_fields(fields)
     {
     }
     [[nodiscard]] bool has(int index) const { return index < m_fields.size(); }
-    [[nodiscard]] const QString &raw(int index) const { return m_fields.at(index); }
+    [[nodiscard]] QByteArrayView raw(int index) const { return m_fields.at(index); }
     [[nodiscard]] QString text(int index) const { return fromBase64Text(m_fields.at(index)); }
 
 private:
-    const QStringList &m_fields;
+    const QList<QByteArrayView> &m_fields;
 };
 
 // Word, then custom label: a non-empty custom label wins and sets the code to 0.
@@ -133,9 +132,24 @@ QString androidLabelName(int type, int code)
     return wordTables().byKey.value(type * 100 + code);
 }
 
+int androidLabelCode(int type, QByteArrayView word)
+{
+    // A few dozen short words: a scan costs less than building a key to look one up.
+    for (const WordEntry &entry : kWords) {
+        if (entry.table != type)
+            continue;
+        const QStringView candidate(entry.word);
+        if (candidate.size() == word.size() && QLatin1StringView(word.data(), word.size()) == candidate)
+            return entry.code;
+    }
+    return 0;
+}
+
 int androidLabelCode(int type, const QString &word)
 {
-    return wordTables().byWord.value(QString::number(type) + u':' + word, 0);
+    const QByteArray latin1 = word.toLatin1();
+    // Characters outside Latin-1 would turn into '?' and could match a word by accident.
+    return QString::fromLatin1(latin1) == word ? androidLabelCode(type, QByteArrayView(latin1)) : 0;
 }
 
 QString makeEntityId(int type, qint64 contactKey, qint64 contactKey2, const Entity &entity)
@@ -145,34 +159,63 @@ QString makeEntityId(int type, qint64 contactKey, qint64 contactKey2, const Enti
     return QStringLiteral("%1/%2/%3/%4").arg(type).arg(contactKey).arg(contactKey2).arg(-entity.id());
 }
 
-bool parseEntityId(const QString &text, int *type, qint64 *contactKey, qint64 *contactKey2, qint64 *entityKey)
+namespace {
+
+// Optional minus and 1-19 digits; false on anything else, including values beyond 64 bits
+// (which would otherwise read as 0 and file records under the wrong contact).
+bool parseNumber(QByteArrayView text, qint64 *out)
 {
-    static const QRegularExpression pattern(QStringLiteral("^(-?\\d+)/(-?\\d+)/(-?\\d+)/(-?\\d+)$"));
-    const QRegularExpressionMatch match = pattern.match(text);
-    if (!match.hasMatch())
+    qsizetype i = 0;
+    const bool negative = !text.isEmpty() && text.at(0) == '-';
+    if (negative)
+        ++i;
+    if (i == text.size())
         return false;
-    bool ok = true;
-    bool all = true;
-    const int t = match.capturedView(1).toInt(&ok);
-    all = all && ok;
-    const qint64 c1 = match.capturedView(2).toLongLong(&ok);
-    all = all && ok;
-    const qint64 c2 = match.capturedView(3).toLongLong(&ok);
-    all = all && ok;
-    const qint64 e = match.capturedView(4).toLongLong(&ok);
-    all = all && ok;
-    // Digits beyond 64 bits would silently read as 0 and file records under the wrong contact.
-    if (!all)
+    quint64 value = 0;
+    const quint64 limit = negative ? quint64(std::numeric_limits<qint64>::max()) + 1
+                                   : quint64(std::numeric_limits<qint64>::max());
+    for (; i < text.size(); ++i) {
+        const char c = text.at(i);
+        if (c < '0' || c > '9')
+            return false;
+        const quint64 digit = quint64(c - '0');
+        if (value > (limit - digit) / 10)
+            return false;
+        value = value * 10 + digit;
+    }
+    *out = negative ? qint64(0 - value) : qint64(value);
+    return true;
+}
+
+} // namespace
+
+bool parseEntityId(QByteArrayView text, int *type, qint64 *contactKey, qint64 *contactKey2, qint64 *entityKey)
+{
+    qint64 numbers[4] = {};
+    qsizetype start = 0;
+    for (int n = 0; n < 4; ++n) {
+        qsizetype end = n < 3 ? text.indexOf('/', start) : text.size();
+        if (end < 0 || !parseNumber(text.sliced(start, end - start), &numbers[n]))
+            return false;
+        start = end + 1;
+    }
+    if (numbers[0] < std::numeric_limits<int>::min() || numbers[0] > std::numeric_limits<int>::max())
         return false;
     if (type)
-        *type = t;
+        *type = int(numbers[0]);
     if (contactKey)
-        *contactKey = c1;
+        *contactKey = numbers[1];
     if (contactKey2)
-        *contactKey2 = c2;
+        *contactKey2 = numbers[2];
     if (entityKey)
-        *entityKey = e;
+        *entityKey = numbers[3];
     return true;
+}
+
+bool parseEntityId(const QString &text, int *type, qint64 *contactKey, qint64 *contactKey2, qint64 *entityKey)
+{
+    const QByteArray latin1 = text.toLatin1();
+    return QString::fromLatin1(latin1) == text && parseEntityId(QByteArrayView(latin1), type, contactKey, contactKey2, entityKey);
 }
 
 QString encodeEntity(int type, qint64 contactKey, qint64 contactKey2, const Entity &entity)
@@ -219,6 +262,17 @@ QString encodeEntity(int type, qint64 contactKey, qint64 contactKey2, const Enti
 
 void decodeEntity(const QStringList &fields, int type, Entity &entity)
 {
+    QList<QByteArray> latin1;
+    latin1.reserve(fields.size());
+    QList<QByteArrayView> views;
+    views.reserve(fields.size());
+    for (const QString &field : fields)
+        views.append(latin1.emplace_back(field.toLatin1()));
+    decodeEntity(views, type, entity);
+}
+
+void decodeEntity(const QList<QByteArrayView> &fields, int type, Entity &entity)
+{
     const Parts parts(fields);
     switch (type) {
     case pim::ENTITY_NAME:
@@ -227,7 +281,7 @@ void decodeEntity(const QStringList &fields, int type, Entity &entity)
         break;
     case pim::ENTITY_PHOTO:
         if (parts.has(1))
-            entity.setValue(15, QByteArray::fromBase64(parts.raw(1).toLatin1()));
+            entity.setValue(15, QByteArray::fromBase64(QByteArray::fromRawData(parts.raw(1).data(), parts.raw(1).size())));
         break;
     case pim::ENTITY_PHONE:
     case pim::ENTITY_EMAIL:
@@ -243,7 +297,7 @@ void decodeEntity(const QStringList &fields, int type, Entity &entity)
         break;
     case pim::ENTITY_EVENT:
         if (decodeLabel(parts, type, entity) && parts.has(3)) {
-            const QDate date = QDate::fromString(parts.raw(3), QStringLiteral("yyyy-MM-dd"));
+            const QDate date = QDate::fromString(QString::fromLatin1(parts.raw(3)), QStringLiteral("yyyy-MM-dd"));
             entity.setValue(1, date.isValid() ? date.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("T00:00:00") : QString());
         }
         break;

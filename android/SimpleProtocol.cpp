@@ -70,14 +70,21 @@ QString toBase64Text(QStringView text)
 
 QString fromBase64Text(QStringView base64)
 {
-    QByteArray bytes = QByteArray::fromBase64(base64.toLatin1());
+    return fromBase64Text(QByteArrayView(base64.toLatin1()));
+}
+
+QString fromBase64Text(QByteArrayView base64)
+{
+    // Decoded straight from the caller's bytes: records are decoded field by field, by the
+    // hundred thousand.
+    QByteArray bytes = QByteArray::fromBase64(QByteArray::fromRawData(base64.data(), base64.size()));
     const qsizetype zero = bytes.indexOf('\0');
     if (zero >= 0)
         bytes.truncate(zero);
     return QString::fromUtf8(bytes);
 }
 
-QString readLine(QIODevice &device, const Limits &limits)
+QByteArray readLineBytes(QIODevice &device, const Limits &limits)
 {
     QDeadlineTimer idle(limits.idleMs);
     for (;;) {
@@ -87,12 +94,13 @@ QString readLine(QIODevice &device, const Limits &limits)
             QByteArray line = device.readLine();
             if (line.endsWith('\n'))
                 line.chop(1);
-            line.removeIf([](char c) { return c == '\r'; });
+            if (line.contains('\r'))
+                line.removeIf([](char c) { return c == '\r'; });
             if (line.size() > limits.maxLineBytes) {
                 throw SocketDataTransferException(
                     QStringLiteral("The phone sent a line longer than %1 bytes.").arg(limits.maxLineBytes));
             }
-            return QString::fromLatin1(line);
+            return line;
         }
         // Refuse before the line is complete: a peer that never sends a line feed must not
         // make us hold its bytes without end.
@@ -117,14 +125,24 @@ QString readLine(QIODevice &device, const Limits &limits)
     }
 }
 
-QString readCommand(QIODevice &device, const Limits &limits)
+QString readLine(QIODevice &device, const Limits &limits)
 {
-    const QString line = readLine(device, limits);
+    return QString::fromLatin1(readLineBytes(device, limits));
+}
+
+QByteArray readCommandBytes(QIODevice &device, const Limits &limits)
+{
+    QByteArray line = readLineBytes(device, limits);
     if (line.isEmpty())
         throw SocketDataTransferException(QStringLiteral("Null command."));
-    if (line.startsWith(u"$error:"))
-        throw RemoteException(fromBase64Text(QStringView(line).mid(7)));
+    if (line.startsWith("$error:"))
+        throw RemoteException(fromBase64Text(QByteArrayView(line).sliced(7)));
     return line;
+}
+
+QString readCommand(QIODevice &device, const Limits &limits)
+{
+    return QString::fromLatin1(readCommandBytes(device, limits));
 }
 
 void writeText(QIODevice &device, QStringView text)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringView>
 
@@ -50,8 +52,11 @@ struct Limits
     std::function<bool()> canceled;
 };
 
+// One line without its line feed (and carriage returns); the protocol is ASCII.
+[[nodiscard]] QByteArray readLineBytes(QIODevice &device, const Limits &limits);
 [[nodiscard]] QString readLine(QIODevice &device, const Limits &limits);
 // readLine, then refuses an empty line ("Null command.") and turns "$error:" into RemoteException.
+[[nodiscard]] QByteArray readCommandBytes(QIODevice &device, const Limits &limits);
 [[nodiscard]] QString readCommand(QIODevice &device, const Limits &limits);
 
 void writeText(QIODevice &device, QStringView text);
@@ -64,5 +69,6 @@ void flush(QIODevice &device, const Limits &limits = {});
 // Free text travels as Base64 of its UTF-8 bytes; decoding stops at the first zero byte.
 [[nodiscard]] QString toBase64Text(QStringView text);
 [[nodiscard]] QString fromBase64Text(QStringView base64);
+[[nodiscard]] QString fromBase64Text(QByteArrayView base64);
 
 } // namespace simpleprotocol

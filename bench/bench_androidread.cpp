@@ -1,12 +1,15 @@
 // Reading an Android phone: contacts per second of the real reader (protocol, record decoding,
 // cache writes) against the floor of a plain socket line reader, both fed the same recorded
-// byte stream of the companion simulator. Run by hand, Release build:
+// byte stream of the companion simulator. The floor stores nothing, so the rows the reader
+// wrote are also written again with the bare SQLite C API (prepared once, one transaction):
+// floor + that is what any reader that keeps the contacts needs at least. Run by hand, Release:
 //
 //     bench-androidread [CONTACTS]        (default 10000, photos on a third)
 
 #include "android/AndroidContactReader.h"
 #include "android/AndroidContactsDb.h"
 #include "android/IAndroidConnector.h"
+#include "bench/RawContactStore.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -196,6 +199,20 @@ int main(int argc, char *argv[])
         const double rate = double(reader.received()) / seconds;
         std::printf("reader (protocol, records, cache): %lld contacts in %.3f s = %.0f contacts/s, %.0f%% of the floor\n",
                     static_cast<long long>(reader.received()), seconds, rate, 100.0 * rate / floorRate);
+
+        const QList<Contact> contacts = cache.searchContacts(0, QString());
+        cache.close();
+        LocalDb raw(dir.filePath(QStringLiteral("raw.db")));
+        raw.create();
+        raw.close();
+        RawContactStore store(raw.path());
+        QElapsedTimer storeClock;
+        storeClock.start();
+        store.insertAll(contacts, contacts.size());
+        const double storeSeconds = double(storeClock.nsecsElapsed()) / 1e9;
+        const double both = double(count) / floorRate + storeSeconds;
+        std::printf("raw SQLite insert of the same %lld contacts: %.3f s; floor + that = %.3f s; reader / (floor + raw insert) = %.2f\n",
+                    static_cast<long long>(contacts.size()), storeSeconds, both, seconds / both);
     }
     std::printf("peak RSS: %s before reading, %s after (stream held by the bench: %lld bytes)\n",
                 rssBefore.constData(), peakRss().constData(), static_cast<long long>(bytes));

@@ -2,6 +2,7 @@
 
 #include "core/localdb/LocalDbCombineRule.h"
 #include "core/localdb/Sqlite3Exception.h"
+#include "core/localdb/Sqlite3Prepared.h"
 #include "core/model/ContactFormat.h"
 #include "core/model/EntityType.h"
 
@@ -223,14 +224,49 @@ void LocalDb::endTransaction(bool commit)
         m_db.rollbackTran();
 }
 
+QStringList LocalDb::suspendIndexes()
+{
+    ensureOpen();
+    if (m_db.transactionDepth() == 0)
+        throw Sqlite3Exception(SQLITE_MISUSE, "indexes are suspended only inside a transaction");
+    QStringList definitions;
+    QStringList names;
+    {
+        Sqlite3Cursor c = m_db.queryThrow(
+            Sqlite3Sql("select name, sql from sqlite_master where type='index' and sql is not null order by name"));
+        while (c.moveNext()) {
+            names.append(c.getText(0));
+            definitions.append(c.getText(1));
+        }
+    }
+    for (const QString &name : std::as_const(names))
+        m_db.executeThrow(QStringLiteral("drop index \"%1\"").arg(QString(name).replace(u'"', QStringLiteral("\"\""))));
+    return definitions;
+}
+
+void LocalDb::restoreIndexes(const QStringList &definitions)
+{
+    ensureOpen();
+    for (const QString &definition : definitions)
+        m_db.executeThrow(definition);
+}
+
 void LocalDb::insertContact(Contact &contact)
 {
     ensureOpen();
-    Sqlite3Sql sql("insert into contact(src_id,full_name) values(?,?)");
-    sql.addTextParam(contact.srcId());
-    sql.addTextParam(contact.fullName());
-    m_db.executeThrow(sql);
-    contact.setId(m_db.lastInsertId());
+    contact.setId(inserter(0).text(contact.srcId()).text(contact.fullName()).execute());
+}
+
+Sqlite3Prepared &LocalDb::inserter(int type)
+{
+    static_assert(std::tuple_size_v<decltype(m_inserts)> > pim::ENTITY_TYPE_LAST);
+    std::unique_ptr<Sqlite3Prepared> &slot = m_inserts.at(std::size_t(type));
+    if (!slot) {
+        const QString sql = type == 0 ? QStringLiteral("insert into contact(src_id,full_name) values(?,?)")
+                                      : statementsOf(type).insert;
+        slot = std::make_unique<Sqlite3Prepared>(m_db, sql.toUtf8());
+    }
+    return *slot;
 }
 
 void LocalDb::updateContact(const Contact &contact)
@@ -433,13 +469,15 @@ void LocalDb::insertEntity(qint64 contactId, int type, Entity &entity)
     ensureOpen();
     if (type == pim::ENTITY_PHOTO)
         entity.setValue(4, photoHash(entity)); // what is stored, so callers see it too
-    Sqlite3Sql sql(statementsOf(type).insert);
-    sql.addInt64Param(contactId);
-    sql.addIntParam(type);
-    sql.addTextParam(entity.srcId());
-    bindEntityValues(sql, type, entity, type == pim::ENTITY_PHOTO);
-    m_db.executeThrow(sql);
-    entity.setId(m_db.lastInsertId());
+    Sqlite3Prepared &insert = inserter(type);
+    insert.int64(contactId).int64(type).text(entity.srcId());
+    for (int column : typeColumns()[type]) {
+        if (type == pim::ENTITY_PHOTO && column == 15)
+            insert.blob(entity.bytes(15));
+        else
+            insert.text(entity.text(column));
+    }
+    entity.setId(insert.execute());
 }
 
 void LocalDb::updateEntity(int type, const Entity &entity)

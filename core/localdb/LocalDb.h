@@ -7,9 +7,11 @@
 #include <QList>
 #include <QString>
 
+#include <array>
 #include <memory>
 
 class AbsContactCombineRule;
+class Sqlite3Prepared;
 
 // One contact database file. Opens lazily; every SQL failure throws Sqlite3Exception.
 // Not locked: one thread at a time uses it.
@@ -33,6 +35,12 @@ public:
     bool remove();
     void beginTransaction();
     void endTransaction(bool commit);
+
+    // For loading many rows inside the caller's transaction: drops the indexes and returns
+    // their definitions; restoreIndexes builds each again in one sorted pass, which costs far
+    // less than keeping six indexes up to date row by row. A rollback brings them back too.
+    [[nodiscard]] QStringList suspendIndexes();
+    void restoreIndexes(const QStringList &definitions);
 
     void insertContact(Contact &contact);
     void updateContact(const Contact &contact);
@@ -78,7 +86,12 @@ private:
     static void appendContactFilter(Sqlite3Sql &sql, qint64 groupId, const QString &keyword);
     void readRow(const Sqlite3Cursor &cursor, Contact &contact) const;
 
+    Sqlite3Prepared &inserter(int type);
+
     Sqlite3DB m_db;
     QString m_path;
     std::shared_ptr<AbsContactCombineRule> m_rule;
+    // Inserts are the bulk of reading a phone: one compiled statement per entity type (index 0:
+    // contacts), bound straight from the values. Declared after m_db, so they go first.
+    std::array<std::unique_ptr<Sqlite3Prepared>, 16> m_inserts;
 };

@@ -43,6 +43,7 @@ public:
     [[nodiscard]] const QString &path() const { return m_path; }
 
 private:
+    friend class Sqlite3Prepared;
     std::shared_ptr<Sqlite3Stmt> prepare(const Sqlite3Sql &sql);
     void requireOpen() const;
 

@@ -8,6 +8,8 @@
 
 #include <QTest>
 
+#include <limits>
+
 using namespace androidrecord;
 using testing::entity;
 using testing::s;
@@ -168,6 +170,18 @@ private slots:
         QTest::newRow("three numbers") << QStringLiteral("3/12/12") << false << qint64(0);
         QTest::newRow("trailing text") << QStringLiteral("3/12/12/5x") << false << qint64(0);
         QTest::newRow("beyond 64 bits") << QStringLiteral("3/99999999999999999999/1/1") << false << qint64(0);
+        QTest::newRow("largest key") << QStringLiteral("3/1/1/9223372036854775807") << true << qint64(9223372036854775807);
+        QTest::newRow("smallest key") << QStringLiteral("3/1/1/-9223372036854775808") << true
+                                      << std::numeric_limits<qint64>::min();
+        QTest::newRow("one past the largest") << QStringLiteral("3/1/1/9223372036854775808") << false << qint64(0);
+        QTest::newRow("type beyond int") << QStringLiteral("4294967299/1/1/1") << false << qint64(0);
+        QTest::newRow("lone minus") << QStringLiteral("3/-/1/1") << false << qint64(0);
+        QTest::newRow("empty part") << QStringLiteral("3//1/1") << false << qint64(0);
+        QTest::newRow("plus sign") << QStringLiteral("3/+1/1/1") << false << qint64(0);
+        QTest::newRow("five numbers") << QStringLiteral("3/1/1/1/1") << false << qint64(0);
+        QTest::newRow("trailing line feed") << QStringLiteral("3/1/1/1\n") << false << qint64(0);
+        QTest::newRow("non-ASCII digit") << QStringLiteral("3/1/1/\u0661") << false << qint64(0);
+        QTest::newRow("non-Latin-1 text") << QStringLiteral("3/1/1/1\u4e00") << false << qint64(0);
     }
 
     void parsesIdentifiers()
@@ -189,6 +203,11 @@ private slots:
         QCOMPARE(androidLabelName(kImProtocolTable, 6), QStringLiteral("googletalk"));
         QCOMPARE(androidLabelName(5, 0), QString());
         QCOMPARE(androidLabelCode(3, QStringLiteral("Mobile")), 0);
+        QCOMPARE(androidLabelCode(3, QStringLiteral("mobil")), 0);
+        QCOMPARE(androidLabelCode(3, QStringLiteral("mobiles")), 0);
+        QCOMPARE(androidLabelCode(4, QStringLiteral("work fax")), 0); // a word of another table
+        QCOMPARE(androidLabelCode(3, QStringLiteral("work\u00a0fax")), 0);
+        QCOMPARE(androidLabelCode(3, QByteArrayView("work fax")), 4);
         // Every word reads back to its own code.
         for (int table : {3, 4, 5, 6, 8, 10, 11, 12, 13, 99}) {
             for (int code = 0; code <= 20; ++code) {

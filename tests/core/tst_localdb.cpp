@@ -90,6 +90,48 @@ private slots:
         db.ensureOpen(); // idempotent
     }
 
+    void suspendedIndexesComeBackAsTheyWere_data()
+    {
+        QTest::addColumn<bool>("commit");
+        QTest::newRow("committed load") << true;
+        QTest::newRow("rolled back load") << false;
+    }
+
+    void suspendedIndexesComeBackAsTheyWere()
+    {
+        QFETCH(bool, commit);
+        const QString path = freshPath();
+        LocalDb db(path);
+        db.create();
+        db.ensureOpen();
+        const QString schema = QStringLiteral("select type, name, tbl_name, sql from sqlite_master order by name");
+        const QStringList before = rawColumn(path, QStringLiteral("select group_concat(type||'|'||name||'|'||tbl_name||'|'||"
+                                                                  "ifnull(sql,''), ';') from (%1)").arg(schema));
+        QVERIFY_THROWS_EXCEPTION(Sqlite3Exception, (void)db.suspendIndexes()); // outside a transaction
+
+        db.beginTransaction();
+        const QStringList definitions = db.suspendIndexes();
+        QCOMPARE(definitions.size(), 6);
+        const qint64 id = addContact(db, QStringLiteral("Ana"), {{pim::ENTITY_PHONE, entity({{1, QStringLiteral("+1 555")}})}});
+        if (commit)
+            db.restoreIndexes(definitions);
+        db.endTransaction(commit);
+        db.close();
+
+        QCOMPARE(rawColumn(path, QStringLiteral("select group_concat(type||'|'||name||'|'||tbl_name||'|'||"
+                                                "ifnull(sql,''), ';') from (%1)").arg(schema)),
+                 before);
+        QCOMPARE(rawColumn(path, QStringLiteral("pragma integrity_check")), QStringList{QStringLiteral("ok")});
+        QCOMPARE(rawColumn(path, QStringLiteral("select count(*) from data")),
+                 QStringList{commit ? QStringLiteral("1") : QStringLiteral("0")});
+        if (commit) {
+            // The rebuilt indexes hold the rows written while they were away.
+            QCOMPARE(rawColumn(path, QStringLiteral("select contact_id from data indexed by index_data_contact "
+                                                    "where contact_id=%1 and type=%2").arg(id).arg(pim::ENTITY_PHONE)),
+                     QStringList{QString::number(id)});
+        }
+    }
+
     void createReplacesExistingDatabase()
     {
         const QString path = freshPath();

@@ -1,5 +1,6 @@
 #include "core/localdb/Sqlite3DB.h"
 #include "core/localdb/Sqlite3Exception.h"
+#include "core/localdb/Sqlite3Prepared.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -258,6 +259,86 @@ private slots:
         Sqlite3Cursor c = db.queryThrow(sql);
         QVERIFY(c.moveNext());
         QCOMPARE(c.getText(QStringLiteral("name")), QStringLiteral("0"));
+    }
+
+    void preparedInsertBindsEveryKindAndKeepsEmptyApartFromNull()
+    {
+        Sqlite3DB db;
+        openFresh(db);
+        Sqlite3Prepared insert(db, "insert into t(name,n,blob) values(?,?,?)");
+        static const char raw[] = "\0\x01\xff zero inside";
+        const QByteArray bytes(raw, sizeof raw - 1);
+        const qint64 first = insert.text(QStringLiteral("Zoë 李 \U0001F600")).int64(-9000000000).blob(bytes).execute();
+        const qint64 second = insert.text(QString()).int64(0).blob(QByteArray()).execute();
+        const qint64 third = insert.utf8("Łódź").int64(7).blob("x").execute();
+        QCOMPARE(second, first + 1);
+        QCOMPARE(third, first + 2);
+
+        Sqlite3Cursor c = db.queryThrow(Sqlite3Sql("select name, n, blob, name is null, typeof(blob) from t order by id"));
+        QVERIFY(c.moveNext());
+        QCOMPARE(c.getText(0), QStringLiteral("Zoë 李 \U0001F600"));
+        QCOMPARE(c.getInt64(1), qint64(-9000000000));
+        QCOMPARE(c.getBlob(2), bytes);
+        QVERIFY(c.moveNext());
+        QCOMPARE(c.getInt(3), 0); // empty text, not NULL
+        QCOMPARE(c.getText(4), QStringLiteral("blob"));
+        QVERIFY(c.moveNext());
+        QCOMPARE(c.getText(0), QStringLiteral("Łódź"));
+        QCOMPARE(c.getInt64(1), qint64(7));
+    }
+
+    void preparedInsertRefusesMissingValuesAndRecovers()
+    {
+        Sqlite3DB db;
+        openFresh(db);
+        Sqlite3Prepared insert(db, "insert into t(name,n) values(?,?)");
+        QVERIFY_THROWS_EXCEPTION(Sqlite3Exception, insert.text(u"half").execute());
+        QVERIFY_THROWS_EXCEPTION(Sqlite3Exception, insert.text(u"a").int64(1).int64(2));
+        QCOMPARE(rows(db), 0);
+        // A failed row leaves nothing bound behind for the next one.
+        insert.text(u"whole").int64(2).execute();
+        QCOMPARE(rows(db), 1);
+
+        Sqlite3Prepared broken(db, "insert into nowhere(x) values(?)");
+        try {
+            broken.int64(1);
+            QFAIL("a statement on a missing table must fail");
+        } catch (const Sqlite3Exception &e) {
+            QVERIFY2(QString::fromUtf8(e.what()).contains(QStringLiteral("nowhere")), e.what());
+        }
+    }
+
+    void preparedInsertFollowsCloseAndReopen()
+    {
+        Sqlite3DB db;
+        openFresh(db);
+        Sqlite3Prepared insert(db, "insert into t(name) values(?)");
+        insert.text(u"before").execute();
+        db.close();
+        QVERIFY_THROWS_EXCEPTION(Sqlite3Exception, insert.text(u"closed"));
+        db.openThrow(m_path, Sqlite3DB::OpenReadWrite);
+        insert.text(u"after").execute();
+        QCOMPARE(rows(db), 2);
+    }
+
+    void preparedInsertRefusedAfterSqliteEndedTheTransaction()
+    {
+        Sqlite3DB db;
+        openFresh(db);
+        Sqlite3Prepared insert(db, "insert into t(name) values(?)");
+        db.beginTran();
+        insert.text(u"inside").execute();
+        // As SQLite does by itself after a disk-full or I/O error: the transaction is gone
+        // while the caller still thinks it is open.
+        db.executeThrow(Sqlite3Sql("rollback"));
+        try {
+            insert.text(u"late").execute();
+            QFAIL("a row after the transaction ended must be refused, not committed alone");
+        } catch (const Sqlite3Exception &e) {
+            QVERIFY2(QString::fromUtf8(e.what()).contains(QStringLiteral("rolled back")), e.what());
+        }
+        db.rollbackTran();
+        QCOMPARE(rows(db), 0);
     }
 
     void diskFullInsideTransactionRollsBackCleanly()
