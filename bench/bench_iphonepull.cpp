@@ -120,7 +120,9 @@ int main(int argc, char **argv)
             MobileSyncSession session(udid, SyncAnchors::contactsNow());
             session.connect();
             storeDb.beginTransaction();
+            const QStringList indexes = storeDb.suspendIndexes(); // as the reader does
             session.getAllRecords(timed);
+            storeDb.restoreIndexes(indexes);
             storeDb.endTransaction(true);
         }
         std::printf("round %d: timed pull %lld ms, of which storing %lld ms\n", round + 1,

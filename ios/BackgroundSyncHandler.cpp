@@ -28,8 +28,9 @@ void BackgroundSyncHandler::rethrowFailure()
 
 void BackgroundSyncHandler::handleRecords(PlistValue records)
 {
-    // The session frees its message once this returns: the thread gets a tree of its own.
-    PlistValue batch = records.copy(true);
+    // The thread works on the batch after this returns: it needs a tree that lives that long,
+    // the session's own message when the batch keeps it alive, else a copy.
+    PlistValue batch = records.keepsNodeAlive() ? records : records.copy(true);
     std::unique_lock lock(m_mutex);
     m_changed.wait(lock, [this] { return m_failure || qsizetype(m_queue.size()) < m_maxQueued; });
     rethrowFailure();

@@ -51,6 +51,7 @@ void IOSCacheReader::run()
     try {
         m_db->beginTransaction();
         inTransaction = true;
+        const QStringList indexes = m_db->suspendIndexes();
         {
             // Storing overlaps with receiving; the handler's thread is done before the commit.
             BackgroundSyncHandler background(*handler);
@@ -60,6 +61,7 @@ void IOSCacheReader::run()
         if (handler->pendingItemCount() > 0)
             qDebug("IOS Sync, %lld items named no person of this pull",
                    static_cast<long long>(handler->pendingItemCount()));
+        m_db->restoreIndexes(indexes);
         m_db->endTransaction(true);
         inTransaction = false;
         m_contactCount = handler->contactCount();

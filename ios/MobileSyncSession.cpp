@@ -169,7 +169,8 @@ void MobileSyncSession::getAllRecords(IOSSyncHandler &handler)
             break;
         if (type != QStringLiteral("SDMessageProcessChanges"))
             throw std::runtime_error(QStringLiteral("Unhandle message:%1.").arg(type).toStdString());
-        const PlistValue batch = msg.arrayItem(2);
+        // Keeps the message alive for a handler that stores the batch after this loop moves on.
+        const PlistValue batch = msg.arrayItem(2).keepingTreeOf(msg);
         if (batch.isDict())
             handler.handleRecords(batch);
         else

@@ -7,6 +7,8 @@ struct PlistValue::Holder
 {
     plist_t node = nullptr;
     bool owned = true;
+    // The owner of the tree a view lies in, when the view was made to keep it alive.
+    std::shared_ptr<Holder> tree;
 
     Holder(plist_t n, bool o)
         : node(n)
@@ -71,6 +73,18 @@ PlistValue PlistValue::parse(const QByteArray &bytes, bool owned)
 PlistValue PlistValue::copy(bool owned) const
 {
     return PlistValue(isNull() ? nullptr : plist_copy(m_holder->node), owned);
+}
+
+PlistValue PlistValue::keepingTreeOf(const PlistValue &tree) const
+{
+    PlistValue view(m_holder->node, false);
+    view.m_holder->tree = tree.m_holder->tree ? tree.m_holder->tree : tree.m_holder;
+    return view;
+}
+
+bool PlistValue::keepsNodeAlive() const
+{
+    return m_holder->owned || (m_holder->tree && m_holder->tree->owned);
 }
 
 bool PlistValue::isNull() const

@@ -25,6 +25,12 @@ public:
     [[nodiscard]] static PlistValue fromUInt(quint64 value, bool owned);
     [[nodiscard]] static PlistValue parse(const QByteArray &bytes, bool owned);
     [[nodiscard]] PlistValue copy(bool owned) const;
+    // This node as a view that keeps the owner of `tree` (the tree this node lies in) alive:
+    // a part of a message can then outlive the message's scope without a deep copy.
+    [[nodiscard]] PlistValue keepingTreeOf(const PlistValue &tree) const;
+    // True when the node is guaranteed to live as long as this value: it owns its node, or
+    // it keeps an owning tree alive.
+    [[nodiscard]] bool keepsNodeAlive() const;
 
     [[nodiscard]] bool isNull() const;
     [[nodiscard]] bool isDict() const { return is(PLIST_DICT); }

@@ -60,6 +60,37 @@ private slots:
         QCOMPARE(inner.m_seen, expected);
     }
 
+    void batchesOutliveTheMessageTheyCameIn_data()
+    {
+        QTest::addColumn<int>("form");
+        QTest::newRow("view keeping its message") << 0;
+        QTest::newRow("bare view into the message") << 1;
+    }
+
+    void batchesOutliveTheMessageTheyCameIn()
+    {
+        // The session hands over a part of its message and frees the message at once; the
+        // thread still reads every batch (under the address sanitiser a freed one would abort).
+        QFETCH(int, form);
+        RecordingHandler inner;
+        {
+            BackgroundSyncHandler background(inner, 8);
+            for (int n = 1; n <= 20; ++n) {
+                PlistValue message = PlistValue::newArray(true);
+                message.append(PlistValue::fromString(QStringLiteral("SDMessageProcessChanges"), true));
+                message.append(batch(n));
+                const PlistValue part = form == 0 ? message.arrayItem(1).keepingTreeOf(message) : message.arrayItem(1);
+                QCOMPARE(part.keepsNodeAlive(), form == 0);
+                background.handleRecords(part);
+            }
+            background.finish();
+        }
+        QList<int> expected;
+        for (int n = 1; n <= 20; ++n)
+            expected << n;
+        QCOMPARE(inner.m_seen, expected);
+    }
+
     void failureOfTheInnerHandlerReachesThePull_data()
     {
         QTest::addColumn<int>("failAt");

@@ -111,6 +111,27 @@ private slots:
         QCOMPARE(map.value(QStringLiteral("k")).toString(), QStringLiteral("ключ"));
     }
 
+    void viewKeepsItsTreeAlive()
+    {
+        PlistValue view;
+        {
+            PlistValue message = PlistValue::newDict(true);
+            message.setItem(QStringLiteral("records"), PlistValue::fromString(QStringLiteral("Łódź 李"), true));
+            QVERIFY(!message.item("records").keepsNodeAlive());
+            view = message.item("records").keepingTreeOf(message);
+            // A view of a view still keeps the tree, not only the view it came from.
+            view = view.keepingTreeOf(view);
+        }
+        QVERIFY(view.keepsNodeAlive());
+        QVERIFY(!view.owned());
+        QCOMPARE(view.toString(), QStringLiteral("Łódź 李"));
+
+        PlistValue unowned = PlistValue::newDict(false);
+        QVERIFY(!unowned.keepsNodeAlive());
+        QVERIFY(!unowned.keepingTreeOf(unowned).keepsNodeAlive());
+        plist_free(unowned.node());
+    }
+
     void dates_data()
     {
         QTest::addColumn<int>("seconds");
