@@ -28,6 +28,7 @@ public:
     // The entities of one type; an empty list when the contact has none.
     [[nodiscard]] const QList<Entity> &entities(int type) const;
     void addEntity(int type, const Entity &entity) { m_entities[type].append(entity); }
+    void addEntity(int type, Entity &&entity) { m_entities[type].append(std::move(entity)); }
 
 private:
     qint64 m_id = 0;

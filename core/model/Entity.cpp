@@ -9,15 +9,34 @@ Entity::Entity(qint64 id, const QString &srcId)
 {
 }
 
-QVariant Entity::value(int column) const
+const QVariant *Entity::find(int column) const
 {
     for (const Slot &slot : m_slots) {
         if (slot.column == column)
-            return slot.value;
+            return &slot.value;
         if (slot.column > column)
             break;
     }
-    return {};
+    return nullptr;
+}
+
+QVariant Entity::value(int column) const
+{
+    const QVariant *found = find(column);
+    return found ? *found : QVariant();
+}
+
+// The readers convert the stored value in place rather than a copy of it.
+QString Entity::text(int column) const
+{
+    const QVariant *found = find(column);
+    return found ? found->toString() : QString();
+}
+
+QByteArray Entity::bytes(int column) const
+{
+    const QVariant *found = find(column);
+    return found ? found->toByteArray() : QByteArray();
 }
 
 QVariant Entity::value(QStringView key) const
@@ -36,16 +55,32 @@ bool Entity::contains(QStringView key) const
     return contains(columnOfKey(key));
 }
 
-void Entity::setValue(int column, const QVariant &value)
+template <typename Value>
+void Entity::store(int column, Value &&value)
 {
     if (column < 1 || column > ColumnCount)
         return;
+    // Most entities are built in column order: appending needs no search.
+    if (m_slots.isEmpty() || m_slots.constLast().column < column) {
+        m_slots.append(Slot{column, std::forward<Value>(value)});
+        return;
+    }
     auto it = std::lower_bound(m_slots.begin(), m_slots.end(), column,
                                [](const Slot &s, int c) { return s.column < c; });
     if (it != m_slots.end() && it->column == column)
-        it->value = value;
+        it->value = std::forward<Value>(value);
     else
-        m_slots.insert(it, Slot{column, value});
+        m_slots.insert(it, Slot{column, std::forward<Value>(value)});
+}
+
+void Entity::setValue(int column, const QVariant &value)
+{
+    store(column, value);
+}
+
+void Entity::setValue(int column, QVariant &&value)
+{
+    store(column, std::move(value));
 }
 
 void Entity::setValue(QStringView key, const QVariant &value)

@@ -6,6 +6,17 @@
 #include <QStringList>
 #include <QVariant>
 
+namespace entitydetail {
+// One value of an entity; declared relocatable below, so that a list of them grows and opens
+// gaps by moving bytes.
+struct Slot
+{
+    int column;
+    QVariant value;
+};
+} // namespace entitydetail
+Q_DECLARE_TYPEINFO(entitydetail::Slot, Q_RELOCATABLE_TYPE);
+
 // One row of table `data`: column values under "data1" ... "data15".
 // The entity's type is not stored here; it is the key it sits under in Contact::entities().
 // An absent value and an empty string are different things (entityEquals relies on it).
@@ -28,13 +39,14 @@ public:
     [[nodiscard]] bool contains(int column) const;
     [[nodiscard]] bool contains(QStringView key) const;
     void setValue(int column, const QVariant &value);
+    void setValue(int column, QVariant &&value);
     void setValue(QStringView key, const QVariant &value);
     void removeValue(int column);
     [[nodiscard]] bool hasValues() const { return !m_slots.isEmpty(); }
 
     // Convenience readers with the conversions every consumer uses.
-    [[nodiscard]] QString text(int column) const { return value(column).toString(); }
-    [[nodiscard]] QByteArray bytes(int column) const { return value(column).toByteArray(); }
+    [[nodiscard]] QString text(int column) const;
+    [[nodiscard]] QByteArray bytes(int column) const;
 
     [[nodiscard]] QMap<QString, QVariant> values() const;
 
@@ -42,12 +54,15 @@ public:
     [[nodiscard]] static int columnOfKey(QStringView key);
     [[nodiscard]] static const QString &keyOfColumn(int column);
 
+    // Room for this many values, for a writer that knows how many it sets.
+    void reserve(qsizetype columns) { m_slots.reserve(columns); }
+
 private:
-    struct Slot
-    {
-        int column;
-        QVariant value;
-    };
+    using Slot = entitydetail::Slot;
+    [[nodiscard]] const QVariant *find(int column) const;
+    template <typename Value>
+    void store(int column, Value &&value);
+
     // Kept sorted by column; entities hold a handful of values, so a small list beats a map.
     QList<Slot> m_slots;
     qint64 m_id = 0;

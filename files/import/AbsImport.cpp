@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include <optional>
+
 AbsImport::~AbsImport() = default;
 
 QByteArray readImportFile(const QString &path)
@@ -43,9 +45,64 @@ void nameUnnamedContact(Contact &contact)
     }
 }
 
+namespace {
+
+// Reads digits digits of text from pos on, ASCII only; -1 when they are not all there.
+int asciiNumber(QStringView text, qsizetype &pos, int digits)
+{
+    if (pos + digits > text.size())
+        return -1;
+    int n = 0;
+    for (int i = 0; i < digits; ++i) {
+        const char16_t c = text[pos + i].unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        n = n * 10 + (c - u'0');
+    }
+    pos += digits;
+    return n;
+}
+
+// "19900228" or "1990-02-28" in plain ASCII digits, the form nearly every file writes, without
+// the pattern matching below: the date (maybe invalid), or a null date for any other text.
+std::optional<QDate> plainIsoDate(QStringView text)
+{
+    qsizetype pos = 0;
+    const int year = asciiNumber(text, pos, 4);
+    if (year < 0)
+        return std::nullopt;
+    const qsizetype hyphens = text.size() - 8;
+    if (hyphens != 0 && hyphens != 2)
+        return std::nullopt;
+    if (hyphens == 2 && (text[4] != u'-' || text[7] != u'-'))
+        return std::nullopt;
+    pos += hyphens / 2;
+    const int month = asciiNumber(text, pos, 2);
+    pos += hyphens / 2;
+    const int day = asciiNumber(text, pos, 2);
+    if (month < 0 || day < 0)
+        return std::nullopt;
+    return QDate(year, month, day);
+}
+
+} // namespace
+
 QString normalizedDate(const QString &text)
 {
     const QString trimmed = text.trimmed();
+    if (const auto date = plainIsoDate(trimmed)) {
+        // No other spelling below starts with four digits. A valid date is written back as
+        // QDate would write it (four-digit year, hyphens), without formatting it again.
+        if (!date->isValid())
+            return trimmed;
+        if (trimmed.size() == 10)
+            return trimmed;
+        const QStringView digits(trimmed);
+        QString iso;
+        iso.reserve(10);
+        iso.append(digits.first(4)).append(u'-').append(digits.sliced(4, 2)).append(u'-').append(digits.sliced(6, 2));
+        return iso;
+    }
     static const QRegularExpression iso(QStringLiteral("^(\\d{4})-?(\\d{2})-?(\\d{2})(?:[T ].*)?$"));
     static const QRegularExpression noYear(QStringLiteral("^--(\\d{2})-?(\\d{2})$"));
     static const QRegularExpression us(QStringLiteral("^(\\d{1,2})/(\\d{1,2})/(\\d{2,4})$"));

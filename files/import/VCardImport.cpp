@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QHash>
 
+#include <array>
+
 namespace {
 
 int hexValue(char c)
@@ -64,9 +66,16 @@ QString unescape(const QString &text)
 // Splits at separators that are not escaped, then unescapes each part.
 QStringList splitUnescaped(const QString &text, QChar separator)
 {
-    if (!text.contains(u'\\'))
-        return text.split(separator); // nothing escaped, the common case
     QStringList parts;
+    if (!text.contains(u'\\')) {
+        // Nothing escaped, the common case: the parts as they stand, in a list sized once.
+        parts.reserve(text.count(separator) + 1);
+        qsizetype start = 0;
+        for (qsizetype end; (end = text.indexOf(separator, start)) >= 0; start = end + 1)
+            parts.append(text.sliced(start, end - start));
+        parts.append(text.sliced(start));
+        return parts;
+    }
     QString current;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text.at(i);
@@ -103,7 +112,7 @@ struct Decoded
     QByteArray serviceType;
 };
 
-QByteArray paramValue(const VCardRawProperty &p, const QByteArray &name)
+QByteArray paramValue(const VCardRawProperty &p, QByteArrayView name)
 {
     for (const auto &[key, value] : p.params) {
         if (key == name)
@@ -112,15 +121,91 @@ QByteArray paramValue(const VCardRawProperty &p, const QByteArray &name)
     return {};
 }
 
-int imProtocolOfName(const QByteArray &name)
+// Base64 as nearly every writer sends it, decoded in one pass: the alphabet only, '=' only as
+// the last one or two of a multiple of four, blanks skipped when skipBlanks. Anything else is
+// left to Qt (nullopt), which also judges what is damaged.
+std::optional<QByteArray> decodePlainBase64(QByteArrayView text, bool skipBlanks)
+{
+    static const auto table = [] {
+        std::array<qint8, 256> t;
+        t.fill(-1);
+        const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+        for (int i = 0; i < 64; ++i)
+            t[static_cast<unsigned char>(alphabet[i])] = qint8(i);
+        return t;
+    }();
+    QByteArray out(text.size() / 4 * 3 + 3, Qt::Uninitialized);
+    char *o = out.data();
+    quint32 buffer = 0;
+    int count = 0; // digits in buffer
+    qsizetype digits = 0;
+    qsizetype padding = 0;
+    for (const char c : text) {
+        const int d = table[static_cast<unsigned char>(c)];
+        if (d >= 0 && padding == 0) {
+            buffer = (buffer << 6) | quint32(d);
+            ++digits;
+            if (++count == 4) {
+                *o++ = char(buffer >> 16);
+                *o++ = char(buffer >> 8);
+                *o++ = char(buffer);
+                count = 0;
+                buffer = 0;
+            }
+        } else if (c == '=') {
+            ++padding;
+        } else if (!(skipBlanks && (c == ' ' || c == '\t' || c == '\r' || c == '\n'))) {
+            return std::nullopt;
+        }
+    }
+    if (padding > 2 || (digits + padding) % 4 != 0 || (padding > 0 && count + padding != 4))
+        return std::nullopt;
+    if (count == 2) {
+        *o++ = char(buffer >> 4);
+    } else if (count == 3) {
+        *o++ = char(buffer >> 10);
+        *o++ = char(buffer >> 2);
+    }
+    out.truncate(o - out.constData());
+    return out;
+}
+
+int imProtocolOfName(QByteArrayView name)
 {
     if (!name.startsWith("X-"))
-        return -1; // every name below is one; most properties are not, and need no hash
-    static const QHash<QByteArray, int> names{{"X-AIM", 1},    {"X-MSN", 2},         {"X-YAHOO", 3},
-                                              {"X-SKYPE", 4},  {"X-SKYPE-USERNAME", 4}, {"X-QQ", 5},
-                                              {"X-GOOGLE-TALK", 6}, {"X-GTALK", 6},  {"X-ICQ", 7},
-                                              {"X-JABBER", 8}, {"X-GADUGADU", 10}};
-    return names.value(name, -1);
+        return -1; // every name below is one; most properties are not
+    // A handful of short names: comparing views (length first) beats hashing the name.
+    static const std::pair<QByteArrayView, int> names[] = {
+        {"X-AIM", 1},          {"X-MSN", 2},   {"X-YAHOO", 3}, {"X-SKYPE", 4},  {"X-SKYPE-USERNAME", 4}, {"X-QQ", 5},
+        {"X-GOOGLE-TALK", 6}, {"X-GTALK", 6}, {"X-ICQ", 7},   {"X-JABBER", 8}, {"X-GADUGADU", 10}};
+    for (const auto &[known, protocol] : names) {
+        if (known == name)
+            return protocol;
+    }
+    return -1;
+}
+
+// The label or country of an Apple property group; a card has a few groups, so a list will do.
+using GroupTexts = QList<std::pair<QByteArray, QString>>;
+
+QString groupText(const GroupTexts &texts, const QByteArray &group)
+{
+    for (const auto &[key, text] : texts) {
+        if (key == group)
+            return text;
+    }
+    return {};
+}
+
+void setGroupText(GroupTexts &texts, const QByteArray &group, const QString &text)
+{
+    for (auto &[key, old] : texts) {
+        if (key == group) {
+            old = text;
+            return;
+        }
+    }
+    texts.append({group, text});
 }
 
 // The properties contactOf turns into fields; others are only checked for damaged Base64.
@@ -200,8 +285,8 @@ std::optional<Contact> VCardImport::next()
 Contact VCardImport::contactOf(const VCardRawCard &card, int cardNumber)
 {
     // Apple's property groups: "item1.TEL" with "item1.X-ABLabel" and "item1.X-ABADR".
-    QHash<QByteArray, QString> groupLabels;
-    QHash<QByteArray, QString> groupCountries;
+    GroupTexts groupLabels;
+    GroupTexts groupCountries;
     VCardReader::load(card, m_properties);
     const QList<VCardRawProperty> &properties = m_properties;
 
@@ -240,8 +325,13 @@ Contact VCardImport::contactOf(const VCardRawCard &card, int cardNumber)
             d.bytes = quotedPrintableDecode(value);
         } else if (encoding == "b" || encoding == "base64") {
             // Folded 3.0 lines come joined already; 2.1 keeps the blanks of its continuation lines.
+            const bool blanks = value.contains(' ') || value.contains('\t');
+            if (auto plain = decodePlainBase64(value, blanks)) {
+                d.bytes = std::move(*plain);
+                return true;
+            }
             QByteArray compact = value;
-            if (value.contains(' ') || value.contains('\t')) {
+            if (blanks) {
                 compact.clear();
                 compact.reserve(value.size());
                 for (const char c : value) {
@@ -266,11 +356,12 @@ Contact VCardImport::contactOf(const VCardRawCard &card, int cardNumber)
     for (const VCardRawProperty &p : properties) {
         if (p.group.isEmpty())
             continue;
-        if (p.name == "X-ABLABEL" || p.name == "X-ABADR") {
+        const QByteArrayView name = p.name;
+        if (name == QByteArrayView("X-ABLABEL") || name == QByteArrayView("X-ABADR")) {
             Decoded d;
             QString problem;
             if (decode(p, d, problem))
-                (p.name == "X-ABLABEL" ? groupLabels : groupCountries).insert(p.group, unescape(d.text));
+                setGroupText(name == QByteArrayView("X-ABLABEL") ? groupLabels : groupCountries, p.group, unescape(d.text));
         }
     }
 
@@ -278,8 +369,10 @@ Contact VCardImport::contactOf(const VCardRawCard &card, int cardNumber)
     QString formattedName;
     bool nameProperty = false;
     const auto applyLabel = [&groupLabels](int type, const VCardRawProperty &p, Entity &e) {
-        const QString label = groupLabels.value(p.group);
-        if (p.group.isEmpty() || label.isEmpty())
+        if (p.group.isEmpty())
+            return;
+        const QString label = groupText(groupLabels, p.group);
+        if (label.isEmpty())
             return;
         const int code = vcardtypes::standardLabelCode(type, label);
         if (code >= 0) {
@@ -304,10 +397,15 @@ Contact VCardImport::contactOf(const VCardRawCard &card, int cardNumber)
         if (name == "N") {
             const QStringList parts = splitUnescaped(d.text, u';');
             Entity &e = singleton(contact, pim::ENTITY_NAME);
-            // Family name first, as every writer of vCards does.
-            const int columns[] = {3, 2, 4, 5, 6};
-            for (qsizetype i = 0; i < std::min<qsizetype>(parts.size(), 5); ++i)
-                e.setValue(columns[i], parts.at(i).trimmed());
+            if (!e.hasValues())
+                e.reserve(6); // the parts and the full name made of them
+            // Family name first, as every writer of vCards does. Set in column order (2 to 6),
+            // which keeps the entity's slots appended rather than inserted.
+            const int partOfColumn[] = {1, 0, 2, 3, 4};
+            for (int k = 0; k < 5; ++k) {
+                if (partOfColumn[k] < parts.size())
+                    e.setValue(2 + k, parts.at(partOfColumn[k]).trimmed());
+            }
             nameProperty = true;
         } else if (name == "FN") {
             formattedName = unescape(d.text).trimmed();
@@ -323,16 +421,18 @@ Contact VCardImport::contactOf(const VCardRawCard &card, int cardNumber)
             if (number.startsWith(u"tel:", Qt::CaseInsensitive))
                 number = number.mid(4);
             Entity e;
+            e.reserve(3); // number, label code, maybe a label of its own
             e.setValue(1, number);
             e.setValue(2, vcardtypes::phoneCode(d.types));
             applyLabel(pim::ENTITY_PHONE, p, e);
-            contact.addEntity(pim::ENTITY_PHONE, e);
+            contact.addEntity(pim::ENTITY_PHONE, std::move(e));
         } else if (name == "EMAIL") {
             Entity e;
+            e.reserve(3);
             e.setValue(1, unescape(d.text).trimmed());
             e.setValue(2, vcardtypes::emailCode(d.types));
             applyLabel(pim::ENTITY_EMAIL, p, e);
-            contact.addEntity(pim::ENTITY_EMAIL, e);
+            contact.addEntity(pim::ENTITY_EMAIL, std::move(e));
         } else if (name == "NICKNAME") {
             singleton(contact, pim::ENTITY_NICKNAME).setValue(1, unescape(d.text));
         } else if (name == "BDAY" || name == "X-EVENT" || name == "X-ABDATE" || name == "ANNIVERSARY") {
@@ -345,14 +445,14 @@ Contact VCardImport::contactOf(const VCardRawCard &card, int cardNumber)
                 code = 1;
             e.setValue(2, code);
             applyLabel(pim::ENTITY_EVENT, p, e);
-            contact.addEntity(pim::ENTITY_EVENT, e);
+            contact.addEntity(pim::ENTITY_EVENT, std::move(e));
         } else if (name == "CATEGORIES") {
             for (const QString &group : splitUnescaped(d.text, u',')) {
                 if (group.trimmed().isEmpty())
                     continue;
                 Entity e;
                 e.setValue(2, group.trimmed());
-                contact.addEntity(pim::ENTITY_GROUP, e);
+                contact.addEntity(pim::ENTITY_GROUP, std::move(e));
             }
         } else if (name == "X-IM" || name == "IMPP" || imProtocolOfName(p.name) >= 0) {
             QString handle = unescape(d.text).trimmed();
@@ -383,7 +483,7 @@ Contact VCardImport::contactOf(const VCardRawCard &card, int cardNumber)
             if (protocol >= 0)
                 e.setValue(5, protocol);
             applyLabel(pim::ENTITY_IM, p, e);
-            contact.addEntity(pim::ENTITY_IM, e);
+            contact.addEntity(pim::ENTITY_IM, std::move(e));
         } else if (name == "NOTE") {
             Entity &e = singleton(contact, pim::ENTITY_NOTE);
             const QString note = unescape(d.text);
@@ -408,28 +508,35 @@ Contact VCardImport::contactOf(const VCardRawCard &card, int cardNumber)
             e.setValue(1, unescape(d.text).trimmed());
             e.setValue(2, vcardtypes::relationCode(d.types));
             applyLabel(pim::ENTITY_RELATION, p, e);
-            contact.addEntity(pim::ENTITY_RELATION, e);
+            contact.addEntity(pim::ENTITY_RELATION, std::move(e));
         } else if (name == "ADR") {
             const QStringList parts = splitUnescaped(d.text, u';');
             Entity e;
-            const int columns[] = {5, 6, 4, 7, 8, 9, 10};
-            for (qsizetype i = 0; i < std::min<qsizetype>(parts.size(), 7); ++i) {
-                if (!parts.at(i).isEmpty())
-                    e.setValue(columns[i], parts.at(i));
-            }
+            e.reserve(11);
+            // Columns in ascending order, so that slots are appended; column 1, the address
+            // made of the others, keeps its place until it is known.
+            e.setValue(1, QString());
             e.setValue(2, vcardtypes::postalCode(d.types));
             applyLabel(pim::ENTITY_POSTAL, p, e);
-            const QString country = groupCountries.value(p.group);
-            if (!p.group.isEmpty() && !country.isEmpty())
-                e.setValue(11, country);
+            const int partOfColumn[] = {2, 0, 1, 3, 4, 5, 6}; // columns 4 to 10
+            for (int k = 0; k < 7; ++k) {
+                const int part = partOfColumn[k];
+                if (part < parts.size() && !parts.at(part).isEmpty())
+                    e.setValue(4 + k, parts.at(part));
+            }
+            if (!p.group.isEmpty()) {
+                const QString country = groupText(groupCountries, p.group);
+                if (!country.isEmpty())
+                    e.setValue(11, country);
+            }
             e.setValue(1, formatAddress(e));
-            contact.addEntity(pim::ENTITY_POSTAL, e);
+            contact.addEntity(pim::ENTITY_POSTAL, std::move(e));
         } else if (name == "URL") {
             Entity e;
             e.setValue(1, unescape(d.text).trimmed());
             e.setValue(2, vcardtypes::websiteCode(d.types));
             applyLabel(pim::ENTITY_WEBSITE, p, e);
-            contact.addEntity(pim::ENTITY_WEBSITE, e);
+            contact.addEntity(pim::ENTITY_WEBSITE, std::move(e));
         }
     }
 
@@ -446,7 +553,7 @@ Contact VCardImport::contactOf(const VCardRawCard &card, int cardNumber)
         Entity name;
         name.setValue(1, formattedName);
         name.setValue(2, formattedName);
-        contact.addEntity(pim::ENTITY_NAME, name);
+        contact.addEntity(pim::ENTITY_NAME, std::move(name));
     }
     // The name the writing program showed is FN; the parts only rebuild it when it is missing.
     contact.setFullName(!formattedName.isEmpty() ? formattedName : structured);

@@ -106,9 +106,35 @@ bool addParameter(const QByteArray &source, QByteArrayView text, VCardRawPropert
     return true;
 }
 
-// Parses one unfolded content line; false with a reason when it is no content line.
-bool parseLine(const QByteArray &source, QByteArrayView line, VCardRawProperty &property, QString &error, bool keep)
+// The bytes of a folded line from offset on, taking over its buffer: a folded value (a photo,
+// mostly) is not copied again. Dropping a prefix of an unshared array only moves its start.
+QByteArray takeTail(QByteArray &folded, qsizetype offset)
 {
+    QByteArray tail = std::move(folded);
+    tail.remove(0, offset);
+    return tail;
+}
+
+bool keepValue(const QByteArray &source, VCardRawProperty &property, QByteArrayView value, bool keep,
+               QByteArray *folded)
+{
+    if (!keep)
+        return true; // cutting the file only looks at the value
+    if (folded && !value.isEmpty())
+        property.value = takeTail(*folded, value.data() - folded->constData());
+    else
+        property.value = sliceOf(source, value);
+    return true;
+}
+
+// Parses one unfolded content line; false with a reason when it is no content line. value is
+// the line's value as it stands; property gets it only when kept. folded, when given, is the
+// buffer the line lies in, free to be taken over.
+bool parseLine(const QByteArray &source, QByteArrayView line, VCardRawProperty &property, QByteArrayView &value,
+               QString &error, bool keep, QByteArray *folded)
+{
+    property.group.clear();
+    property.params.clear();
     qsizetype colon = -1;
     qsizetype firstSemicolon = -1;
     bool quoted = false;
@@ -138,9 +164,9 @@ bool parseLine(const QByteArray &source, QByteArrayView line, VCardRawProperty &
         return false;
     }
     property.name = upperSliceOf(source, name);
-    property.value = sliceOf(source, line.sliced(colon + 1));
+    value = line.sliced(colon + 1);
     if (firstSemicolon < 0)
-        return true;
+        return keepValue(source, property, value, keep, folded);
     // Parameters are cut at separators outside quotes; "\;" outside quotes is a ';' of the
     // parameter, and only such a parameter needs bytes of its own.
     const QByteArrayView header = line.sliced(firstSemicolon + 1, colon - firstSemicolon - 1);
@@ -184,7 +210,7 @@ bool parseLine(const QByteArray &source, QByteArrayView line, VCardRawProperty &
         error = nameless.arg(QString::fromLatin1(property.name));
         return false;
     }
-    return true;
+    return keepValue(source, property, value, keep, folded);
 }
 
 // Follows the cards of a file line by line. Cutting the file only notes where each card lies;
@@ -200,17 +226,26 @@ public:
     QList<VCardRawCard> cards;
 
     // begin and end: where the logical line's first physical line starts and its last one ends.
-    void line(QByteArrayView text, int lineNumber, qsizetype begin, qsizetype end, bool foldKeptBlank)
+    // folded: the buffer text lies in when the line was folded, else null.
+    void line(QByteArrayView text, int lineNumber, qsizetype begin, qsizetype end, bool foldKeptBlank,
+              QByteArray *folded)
     {
         m_started = true;
-        VCardRawProperty property;
+        // Kept properties are parsed in place into the list's elements of an earlier card,
+        // whose buffers are reused.
+        if (m_keep && m_kept == m_keep->size())
+            m_keep->emplaceBack();
+        VCardRawProperty &property = m_keep ? (*m_keep)[m_kept] : m_scratch;
+        QByteArrayView value;
         QString error;
-        if (!parseLine(m_source, text, property, error, m_keep != nullptr)) {
+        if (!parseLine(m_source, text, property, value, error, m_keep != nullptr, folded)) {
             if (m_inCard && m_current.error.isEmpty())
                 m_current.error = QStringLiteral("line %1: %2").arg(lineNumber).arg(error);
             return; // outside a card: stray text between cards is ignored
         }
-        if (property.name == "BEGIN" && QByteArrayView(property.value).trimmed().compare("VCARD", Qt::CaseInsensitive) == 0) {
+        // Views compare their lengths first; a char pointer would be measured on every line.
+        const QByteArrayView name = property.name;
+        if (name == QByteArrayView("BEGIN") && value.trimmed().compare("VCARD", Qt::CaseInsensitive) == 0) {
             if (m_inCard) {
                 if (m_current.error.isEmpty())
                     m_current.error = QStringLiteral("it has no END:VCARD");
@@ -227,18 +262,21 @@ public:
         }
         if (!m_inCard)
             return;
-        if (property.name == "END") {
+        if (name == QByteArrayView("END")) {
             m_current.end = end;
             cards.append(std::move(m_current));
             m_current = VCardRawCard();
             m_inCard = false;
             return;
         }
-        if (property.name == "VERSION")
-            m_current.version = sliceOf(m_source, QByteArrayView(property.value).trimmed());
+        if (name == QByteArrayView("VERSION"))
+            m_current.version = sliceOf(m_source, value.trimmed());
         if (m_keep)
-            m_keep->append(std::move(property));
+            ++m_kept;
     }
+
+    // The number of properties kept; elements past it are left-overs to reuse.
+    [[nodiscard]] qsizetype kept() const { return m_kept; }
 
     void finish(qsizetype end)
     {
@@ -256,7 +294,7 @@ public:
     {
         if (!m_started)
             return m_foldKeepsBlankBefore; // a card loaded alone folds its BEGIN as the file did
-        return m_inCard && m_current.version == "2.1";
+        return m_inCard && QByteArrayView(m_current.version) == QByteArrayView("2.1");
     }
 
 private:
@@ -266,6 +304,8 @@ private:
     bool m_started = false;
     VCardRawCard m_current;
     bool m_inCard = false;
+    qsizetype m_kept = 0;
+    VCardRawProperty m_scratch; // the line being looked at when nothing is kept
 };
 
 // Unfolds the lines of source from begin to end and hands them to the collector.
@@ -319,7 +359,7 @@ void readLines(const QByteArray &data, qsizetype begin, qsizetype end, int lineN
             continue;
         }
         if (!isAllSpace(sofar))
-            collector.line(sofar, logicalLine, logicalBegin, logicalEnd, foldKeptBlank);
+            collector.line(sofar, logicalLine, logicalBegin, logicalEnd, foldKeptBlank, isFolded ? &folded : nullptr);
         current = physical;
         isFolded = false;
         logicalLine = lineNumber;
@@ -328,7 +368,7 @@ void readLines(const QByteArray &data, qsizetype begin, qsizetype end, int lineN
         foldKeptBlank = collector.foldKeepsBlank();
     }
     if (!isAllSpace(logical()))
-        collector.line(logical(), logicalLine, logicalBegin, logicalEnd, foldKeptBlank);
+        collector.line(logical(), logicalLine, logicalBegin, logicalEnd, foldKeptBlank, isFolded ? &folded : nullptr);
     collector.finish(size);
 }
 
@@ -350,7 +390,7 @@ QList<VCardRawCard> VCardReader::parse(QByteArray data)
 
 void VCardReader::load(const VCardRawCard &card, QList<VCardRawProperty> &properties)
 {
-    properties.clear();
     CardCollector collector(card.source, &properties, card.beginFoldKeepsBlank);
     readLines(card.source, card.begin, card.end, card.firstLine - 1, collector);
+    properties.resize(collector.kept());
 }

@@ -3,6 +3,7 @@
 #include "core/model/EntityType.h"
 #include "files/import/AbsImport.h"
 #include "files/import/ImportFormat.h"
+#include "files/import/VCardImport.h"
 #include "tests/files/ContactDump.h"
 #include "tests/files/GoldenFile.h"
 
@@ -158,6 +159,95 @@ private slots:
         // Three unreadable cards and the picture of card five, each with its line.
         QCOMPARE(importer->problems().size(), 4);
         QVERIFY(importer->problems().at(0).contains(u"line 10"));
+    }
+
+    void base64Photo_data()
+    {
+        QTest::addColumn<QByteArray>("card");
+        QTest::addColumn<QByteArray>("expected");
+        const QByteArray head21 = "BEGIN:VCARD\r\nVERSION:2.1\r\nN:Lee;Ann\r\nPHOTO;ENCODING=BASE64;TYPE=JPEG:";
+        const QByteArray head30 = "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ann Lee\r\nPHOTO;ENCODING=b;TYPE=JPEG:";
+        const QByteArray tail = "\r\nEND:VCARD\r\n";
+        const QByteArray padded("Quillmarten photo\x00\xff\x10\x80" "ab", 23);
+        const QByteArray whole("0123456789abcdefghijklmn", 24);
+        QTest::newRow("2.1 continuation lines keep their blanks, one '='")
+            << head21 + "UXVpbGxtYXJ0ZW4g\r\n  cGhvdG8A/xCA\r\n\tYWI=" + tail << padded;
+        QTest::newRow("2.1 value starts on a continuation line") << head21 + "\r\n  UXVpbGxtYXJ0ZW4gcGhvdG8A/xCAYWI=" + tail << padded;
+        QTest::newRow("3.0 folded inside a quantum, no padding")
+            << head30 + "MDEyMzQ1Njc4OW\r\n FiY2RlZmdoaWprbG1u" + tail << whole;
+        QTest::newRow("3.0 folded between the two '='")
+            << head30 + "iVBORw0KGgoAAAANSUhEUg=\r\n =" + tail << QByteArray("\x89PNG\r\n\x1a\n\x00\x00\x00\rIHDR", 16);
+    }
+
+    // Photo bytes of a Base64 value however the writer folded and padded it.
+    void base64Photo()
+    {
+        QFETCH(QByteArray, card);
+        QFETCH(QByteArray, expected);
+        VCardImport importer;
+        importer.openData(card);
+        QVERIFY(importer.hasNext());
+        const std::optional<Contact> contact = importer.next();
+        QVERIFY(contact);
+        QVERIFY2(importer.problems().isEmpty(), qPrintable(importer.problems().join(u'\n')));
+        const QList<Entity> &photos = contact->entities(pim::ENTITY_PHOTO);
+        QCOMPARE(photos.size(), 1);
+        QCOMPARE(photos.first().bytes(15), expected);
+    }
+
+    void damagedBase64Photo_data()
+    {
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<int>("version");
+        QTest::addRow("'=' inside the value") << QByteArray("MDEy=zQ1Njc4") << 3;
+        QTest::addRow("text after the padding") << QByteArray("MDEyMw==MDEy") << 3;
+        QTest::addRow("three '='") << QByteArray("MDE===") << 3;
+        QTest::addRow("a character outside the alphabet") << QByteArray("MDEy*zQ1") << 3;
+        QTest::addRow("carriage return without a blank") << QByteArray("MDEy\rMzQ1") << 3;
+        QTest::addRow("2.1 padding with a short length") << QByteArray("MDEyM w=") << 2;
+    }
+
+    // A damaged picture is left out with a problem; the rest of the card is read.
+    void damagedBase64Photo()
+    {
+        QFETCH(QByteArray, value);
+        QFETCH(int, version);
+        VCardImport importer;
+        importer.openData("BEGIN:VCARD\r\nVERSION:" + QByteArray(version == 2 ? "2.1" : "3.0")
+                          + "\r\nFN:Ann Lee\r\nPHOTO;ENCODING=b:" + value + "\r\nEND:VCARD\r\n");
+        const std::optional<Contact> contact = importer.next();
+        QVERIFY(contact);
+        QCOMPARE(contact->fullName(), QStringLiteral("Ann Lee"));
+        QVERIFY(contact->entities(pim::ENTITY_PHOTO).isEmpty());
+        QCOMPARE(importer.problems().size(), 1);
+        QVERIFY2(importer.problems().first().contains(u"not valid Base64"), qPrintable(importer.problems().first()));
+    }
+
+    void dates_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("basic format") << QStringLiteral("19900228") << QStringLiteral("1990-02-28");
+        QTest::newRow("extended format") << QStringLiteral("1990-02-28") << QStringLiteral("1990-02-28");
+        QTest::newRow("blanks around") << QStringLiteral(" 19900228\t") << QStringLiteral("1990-02-28");
+        QTest::newRow("one hyphen of two") << QStringLiteral("1990-0228") << QStringLiteral("1990-02-28");
+        QTest::newRow("with a time") << QStringLiteral("1990-02-28T10:00:00Z") << QStringLiteral("1990-02-28");
+        QTest::newRow("early year") << QStringLiteral("00450315") << QStringLiteral("0045-03-15");
+        QTest::newRow("no such day, as written") << QStringLiteral("1990-02-30") << QStringLiteral("1990-02-30");
+        QTest::newRow("no such month, as written") << QStringLiteral("19901301") << QStringLiteral("19901301");
+        QTest::newRow("year zero, as written") << QStringLiteral("0000-01-01") << QStringLiteral("0000-01-01");
+        QTest::newRow("nine digits, as written") << QStringLiteral("199002281") << QStringLiteral("199002281");
+        QTest::newRow("no year") << QStringLiteral("--0228") << QStringLiteral("--02-28");
+        QTest::newRow("M/d/yyyy") << QStringLiteral("2/28/1990") << QStringLiteral("1990-02-28");
+        QTest::newRow("0/0/00 is no date") << QStringLiteral("0/0/00") << QString();
+    }
+
+    // Dates as files spell them, written the one way the program stores them.
+    void dates()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        QCOMPARE(normalizedDate(text), expected);
     }
 
     void refused_data()
