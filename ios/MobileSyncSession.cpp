@@ -2,6 +2,7 @@
 
 #include "ios/IOSSyncHandler.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 
 #include <algorithm>
@@ -21,6 +22,28 @@ constexpr unsigned kFinishTimeoutMs = 2000;
 [[noreturn]] void raise(const char *text, int code)
 {
     throw std::runtime_error(QString::fromLatin1(text).arg(code).toStdString());
+}
+
+QString lockdownHint(lockdownd_error_t err)
+{
+    const char *text = nullptr;
+    switch (err) {
+    case LOCKDOWN_E_PASSWORD_PROTECTED:
+        text = QT_TRANSLATE_NOOP("MobileSyncSession", "Unlock the iPhone with its passcode, then connect it again.");
+        break;
+    case LOCKDOWN_E_PAIRING_DIALOG_RESPONSE_PENDING:
+        text = QT_TRANSLATE_NOOP("MobileSyncSession",
+                                 "Tap \u201cTrust\u201d on the iPhone (enter its passcode if asked), then connect it again.");
+        break;
+    case LOCKDOWN_E_USER_DENIED_PAIRING:
+    case LOCKDOWN_E_INVALID_HOST_ID:
+        text = QT_TRANSLATE_NOOP("MobileSyncSession",
+                                 "The iPhone does not trust this computer. Connect it again and tap \u201cTrust\u201d on the iPhone.");
+        break;
+    default:
+        return QString();
+    }
+    return QCoreApplication::translate("MobileSyncSession", text);
 }
 
 QString messageType(const PlistValue &message)
@@ -63,7 +86,11 @@ void MobileSyncSession::connect()
     if (const lockdownd_error_t err = lockdownd_client_new_with_handshake(m_device, &m_lockdown, kLockdownLabel);
         err != LOCKDOWN_E_SUCCESS) {
         m_lockdown = nullptr;
-        raise("failed to create lockdownd client, error:%1.", err);
+        QString text = QStringLiteral("failed to create lockdownd client, error:%1.").arg(err);
+        // These codes mean the person holding the phone has something to do: say what.
+        if (const QString hint = lockdownHint(err); !hint.isEmpty())
+            text += u'\n' + hint;
+        throw std::runtime_error(text.toStdString());
     }
     // The name is only for display: a phone that does not tell it is still read.
     PlistValue info = PlistValue::null(true);

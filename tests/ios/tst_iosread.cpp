@@ -180,9 +180,21 @@ private slots:
                                               << true;
         QTest::newRow("answer the announcement oddly") << QStringLiteral("refuse-oddly")
                                                        << QStringLiteral("Device refused synchronization.") << true;
-        QTest::newRow("passcode locked") << QStringLiteral("password-protected")
-                                         << QStringLiteral("Protocol error:failed to create lockdownd client, error:-17.")
-                                         << true;
+        QTest::newRow("passcode locked")
+            << QStringLiteral("password-protected")
+            << QStringLiteral("Protocol error:failed to create lockdownd client, error:-17.\n"
+                              "Unlock the iPhone with its passcode, then connect it again.")
+            << true;
+        QTest::newRow("waiting for Trust")
+            << QStringLiteral("trust-pending")
+            << QStringLiteral("Protocol error:failed to create lockdownd client, error:-19.\n"
+                              "Tap \u201cTrust\u201d on the iPhone (enter its passcode if asked), then connect it again.")
+            << true;
+        QTest::newRow("Trust refused")
+            << QStringLiteral("trust-denied")
+            << QStringLiteral("Protocol error:failed to create lockdownd client, error:-18.\n"
+                              "The iPhone does not trust this computer. Connect it again and tap \u201cTrust\u201d on the iPhone.")
+            << true;
         QTest::newRow("unexpected message mid-pull") << QStringLiteral("unexpected-message")
                                                      << QStringLiteral("Unhandle message:SDMessageRemapRecordIdentifiers.")
                                                      << true;

@@ -11,7 +11,8 @@ Commands, one per line on stdin (answers on stdout):
           "batch_size": 50, "misbehave": "...", "reason": "..."}
   detach UDID
   quit
-Misbehaviours: refuse (with "reason"), refuse-oddly, password-protected, silent-lockdown,
+Misbehaviours: refuse (with "reason"), refuse-oddly, password-protected, trust-pending,
+trust-denied, silent-lockdown,
 non-dict-batch, unexpected-message, drop-mid-pull, silent, silent-at-start.
 
 Fixture: {"records": [[record id, {record}], ...]} served in that order. Inside records a value
@@ -305,6 +306,10 @@ class Lockdown:
                     raise EOFError()
                 if self.dev.misbehave == "password-protected":
                     reply["Error"] = "PasswordProtected"
+                elif self.dev.misbehave == "trust-pending":
+                    reply["Error"] = "PairingDialogResponsePending"
+                elif self.dev.misbehave == "trust-denied":
+                    reply["Error"] = "UserDeniedPairing"
                 else:
                     reply["SessionID"] = "SIM-SESSION-%d" % self.dev.device_id
                     reply["EnableSessionSSL"] = False
