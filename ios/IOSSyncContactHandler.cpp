@@ -74,13 +74,13 @@ PlistValue field(const Record &record, const char *key)
 
 QString text(const Record &record, const char *key)
 {
-    return record.item(key).toString();
+    return record.textOf(key);
 }
 
 // Present whatever its value.
 bool has(const Record &record, const char *key)
 {
-    return !record.item(key).isNull();
+    return record.contains(key);
 }
 
 // ISO 8601 to the second, local time, no zone; empty for a value that is not a date.

@@ -97,27 +97,43 @@ bool PlistValue::is(plist_type type) const
     return !isNull() && plist_get_node_type(m_holder->node) == type;
 }
 
+namespace {
+
+// Read in place: a pull reads hundreds of thousands of strings, a copy each would add up.
+QString stringOf(plist_t node)
+{
+    if (!node || plist_get_node_type(node) != PLIST_STRING)
+        return {};
+    uint64_t length = 0;
+    const char *text = plist_get_string_ptr(node, &length);
+    // Up to the first zero byte, as the library's own copy would end.
+    return text ? QString::fromUtf8(text, qsizetype(qstrnlen(text, size_t(length)))) : QString();
+}
+
+} // namespace
+
 QString PlistValue::toString() const
 {
-    if (!isString())
-        return {};
-    char *text = nullptr;
-    plist_get_string_val(m_holder->node, &text);
-    const QString result = QString::fromUtf8(text);
-    std::free(text);
-    return result;
+    return stringOf(m_holder->node);
+}
+
+QString PlistValue::textOf(const char *key) const
+{
+    return isDict() ? stringOf(plist_dict_get_item(m_holder->node, key)) : QString();
+}
+
+bool PlistValue::contains(const char *key) const
+{
+    return isDict() && plist_dict_get_item(m_holder->node, key) != nullptr;
 }
 
 QByteArray PlistValue::toByteArray() const
 {
     if (!isData())
         return {};
-    char *bytes = nullptr;
     uint64_t length = 0;
-    plist_get_data_val(m_holder->node, &bytes, &length);
-    QByteArray result(bytes, qsizetype(length));
-    std::free(bytes);
-    return result;
+    const char *bytes = plist_get_data_ptr(m_holder->node, &length);
+    return bytes ? QByteArray(bytes, qsizetype(length)) : QByteArray();
 }
 
 QDateTime PlistValue::toDateTime() const

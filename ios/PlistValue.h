@@ -59,6 +59,9 @@ public:
     [[nodiscard]] PlistValue item(const QString &key) const;
     // The same for a UTF-8 key the caller already has: no conversion per look-up.
     [[nodiscard]] PlistValue item(const char *key) const;
+    // item(key).toString() and !item(key).isNull(), without making a view: for walking records.
+    [[nodiscard]] QString textOf(const char *key) const;
+    [[nodiscard]] bool contains(const char *key) const;
     [[nodiscard]] PlistValue arrayItem(quint32 index) const;
     [[nodiscard]] quint32 arraySize() const;
     // Both move the value's node into this container (the container's owner frees it).

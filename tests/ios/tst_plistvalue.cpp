@@ -81,6 +81,19 @@ private slots:
         QCOMPARE(dict.item("St\xc3\xa4" "dte").toString(), QStringLiteral("Köln"));
         QVERIFY(dict.item("missing").isNull());
         QVERIFY(PlistValue::newArray(true).item("first name").isNull());
+
+        // The look-ups that make no view read the same.
+        dict.setItem(QStringLiteral("n"), PlistValue::fromUInt(7, true));
+        QCOMPARE(dict.textOf("St\xc3\xa4" "dte"), QStringLiteral("Köln"));
+        QCOMPARE(dict.textOf("n"), QString());
+        QCOMPARE(dict.textOf("missing"), QString());
+        QVERIFY(dict.contains("n"));
+        QVERIFY(!dict.contains("missing"));
+        PlistValue array = PlistValue::newArray(true);
+        array.append(PlistValue::fromString(QStringLiteral("first name"), true));
+        QCOMPARE(array.textOf("first name"), QString());
+        QVERIFY(!array.contains("first name"));
+        QVERIFY(!PlistValue().contains("n"));
     }
 
     void mapIsOrderedByKeyText()
