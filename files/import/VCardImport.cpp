@@ -414,8 +414,13 @@ Contact VCardImport::contactOf(const VCardRawCard &card, int cardNumber)
         } else if (name == "X-PHONETIC-LAST-NAME") {
             singleton(contact, pim::ENTITY_NAME).setValue(8, unescape(d.text));
         } else if (name == "PHOTO") {
-            if (!d.bytes.isEmpty() && !p.value.startsWith("http"))
-                singleton(contact, pim::ENTITY_PHOTO).setValue(15, d.bytes);
+            if (!d.bytes.isEmpty() && !p.value.startsWith("http")) {
+                // Bytes given without an encoding still lie in the file's buffer: the
+                // contact gets its own copy, as it outlives the importer.
+                QByteArray picture = d.bytes;
+                picture.detach();
+                singleton(contact, pim::ENTITY_PHOTO).setValue(15, std::move(picture));
+            }
         } else if (name == "TEL") {
             QString number = unescape(d.text).trimmed();
             if (number.startsWith(u"tel:", Qt::CaseInsensitive))

@@ -195,6 +195,28 @@ private slots:
         QCOMPARE(photos.first().bytes(15), expected);
     }
 
+    void unencodedPhotoOutlivesItsFile()
+    {
+        // A picture given without an encoding is kept as it stands; it must not point into the
+        // file's bytes, which go with the importer.
+        std::optional<Contact> contact;
+        {
+            QByteArray data("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ann\r\nPHOTO:raw-picture-bytes\r\nEND:VCARD\r\n");
+            data.detach();
+            VCardImport importer;
+            importer.openData(data);
+            data = QByteArray();
+            QVERIFY(importer.hasNext());
+            contact = importer.next();
+        }
+        QVERIFY(contact);
+        const QByteArray filler(80, 'x'); // reuses freed memory of the same size
+        const QList<Entity> &photos = contact->entities(pim::ENTITY_PHOTO);
+        QCOMPARE(photos.size(), 1);
+        QCOMPARE(photos.first().bytes(15), QByteArray("raw-picture-bytes"));
+        QVERIFY(!filler.isEmpty());
+    }
+
     void damagedBase64Photo_data()
     {
         QTest::addColumn<QByteArray>("value");
