@@ -4,15 +4,25 @@
 
 #include <QCryptographicHash>
 
+#include <iterator>
+
 QString formatFullName(const Entity &name)
 {
-    QString result = name.text(5);
-    for (int column : {2, 4, 3, 6}) {
-        const QString part = name.text(column);
-        if (!part.isEmpty())
-            result += QLatin1Char(' ') + part;
+    // Every import and phone read calls this per contact: one buffer, no temporaries.
+    const QString parts[] = {name.text(5), name.text(2), name.text(4), name.text(3), name.text(6)};
+    qsizetype size = 0;
+    for (const QString &part : parts)
+        size += part.size() + 1;
+    QString result;
+    result.reserve(size);
+    result += parts[0];
+    for (qsizetype i = 1; i < qsizetype(std::size(parts)); ++i) {
+        if (!parts[i].isEmpty()) {
+            result += QLatin1Char(' ');
+            result += parts[i];
+        }
     }
-    return result.trimmed();
+    return std::move(result).trimmed();
 }
 
 QString formatAddress(const Entity &postal)
@@ -23,7 +33,9 @@ QString formatAddress(const Entity &postal)
     const QString postcode = postal.text(9);
     const QString country = postal.text(10);
 
-    QString result = street;
+    QString result;
+    result.reserve(street.size() + city.size() + region.size() + postcode.size() + country.size() + 5);
+    result += street;
     if (!city.isEmpty() || !region.isEmpty()) {
         result += QLatin1Char('\n');
         if (!city.isEmpty()) {
@@ -31,14 +43,20 @@ QString formatAddress(const Entity &postal)
             if (!region.isEmpty() || !postcode.isEmpty())
                 result += QLatin1Char(',');
         }
-        if (!region.isEmpty())
-            result += QLatin1Char(' ') + region;
-        if (!postcode.isEmpty())
-            result += QLatin1Char(' ') + postcode;
+        if (!region.isEmpty()) {
+            result += QLatin1Char(' ');
+            result += region;
+        }
+        if (!postcode.isEmpty()) {
+            result += QLatin1Char(' ');
+            result += postcode;
+        }
     }
-    if (!country.isEmpty())
-        result += QLatin1Char('\n') + country;
-    return result.trimmed();
+    if (!country.isEmpty()) {
+        result += QLatin1Char('\n');
+        result += country;
+    }
+    return std::move(result).trimmed();
 }
 
 QString photoHash(const QByteArray &pictureBytes)
