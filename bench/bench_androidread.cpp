@@ -199,6 +199,8 @@ int main(int argc, char *argv[])
         const double rate = double(reader.received()) / seconds;
         std::printf("reader (protocol, records, cache): %lld contacts in %.3f s = %.0f contacts/s, %.0f%% of the floor\n",
                     static_cast<long long>(reader.received()), seconds, rate, 100.0 * rate / floorRate);
+        std::printf("peak RSS: %s before reading, %s after (stream held by the bench: %lld bytes)\n",
+                    rssBefore.constData(), peakRss().constData(), static_cast<long long>(bytes));
 
         const QList<Contact> contacts = cache.searchContacts(0, QString());
         cache.close();
@@ -214,7 +216,5 @@ int main(int argc, char *argv[])
         std::printf("raw SQLite insert of the same %lld contacts: %.3f s; floor + that = %.3f s; reader / (floor + raw insert) = %.2f\n",
                     static_cast<long long>(contacts.size()), storeSeconds, both, seconds / both);
     }
-    std::printf("peak RSS: %s before reading, %s after (stream held by the bench: %lld bytes)\n",
-                rssBefore.constData(), peakRss().constData(), static_cast<long long>(bytes));
     return 0;
 }
