@@ -96,6 +96,7 @@ AndroidContactReader::Outcome AndroidContactReader::run()
         return Outcome::Canceled;
 
     report(tr("IDS_SYNC_BACKING"), 0, 0);
+    const PageCacheLimit pageCache(m_cache);
     m_cache.beginTransaction();
     try {
         const QStringList indexes = m_cache.suspendIndexes();

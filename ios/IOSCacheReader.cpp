@@ -47,6 +47,7 @@ void IOSCacheReader::run()
         raiseWithPrefix(QT_TRANSLATE_NOOP("IOSSyncToPCThread", "Protocol error:"), e);
     }
 
+    const PageCacheLimit pageCache(*m_db);
     bool inTransaction = false;
     try {
         m_db->beginTransaction();

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Takes a real screenshot of the main window under Xvfb, with a generated address book selected
-# and one contact shown. Usage: scripts/screenshot.sh [OUT.png] [CONTACTS] [progress|error|demo]
-# "demo" attaches the simulated iPhone and Android phone of scripts/run.sh --demo.
+# and one contact shown. Usage: scripts/screenshot.sh [OUT.png] [CONTACTS] [progress|error|demo|android]
+# "demo" attaches the simulated iPhone and Android phone of scripts/run.sh --demo; "android" only
+# the Android phone, which is then the one selected.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out=$(realpath -m "${1:-screenshot.png}")
@@ -19,11 +20,13 @@ mkdir -p "$data"
 build/bench/generate-addressbook "$count" "$data/Family.db" >/dev/null
 build/bench/generate-addressbook 120 "$data/Work.db" --seed 7 >/dev/null
 
-if [ "$over" = demo ]; then
+if [ "$over" = demo ] || [ "$over" = android ]; then
     export XDG_RUNTIME_DIR="$home/run"
     mkdir -p "$XDG_RUNTIME_DIR"
     . scripts/android-demo-env.sh
-    . scripts/iphone-demo-env.sh
+    if [ "$over" = demo ]; then
+        . scripts/iphone-demo-env.sh
+    fi
     xvfb-run -a -s "-screen 0 1280x800x24" \
         build/app/contact-porter-screenshot "$out" --devices --wait 25 --row 2 --size 1280x800
     exit

@@ -185,7 +185,7 @@ void LocalDb::upgradeSchema()
     // Address books of 100k contacts are ~150 MB in 1 KiB pages; SQLite's default 2 MB page
     // cache makes every index insert re-read pages, so large books would save ever slower.
     // Memory is taken only as pages are actually touched.
-    m_db.executeThrow(Sqlite3Sql("pragma cache_size=-131072"));
+    setPageCacheKiB(kDefaultPageCacheKiB);
     // Name lookups ignore ASCII case; the template's binary-collated index cannot serve them,
     // so files made from it get this one on first open.
     try {
@@ -222,6 +222,27 @@ void LocalDb::endTransaction(bool commit)
         m_db.commitTran();
     else
         m_db.rollbackTran();
+}
+
+void LocalDb::setPageCacheKiB(int kib)
+{
+    ensureOpen();
+    m_db.executeThrow(QStringLiteral("pragma cache_size=-%1").arg(std::max(kib, 64)));
+}
+
+PageCacheLimit::PageCacheLimit(LocalDb &db, int kib)
+    : m_db(db)
+{
+    m_db.setPageCacheKiB(kib);
+}
+
+PageCacheLimit::~PageCacheLimit()
+{
+    try {
+        m_db.setPageCacheKiB(LocalDb::kDefaultPageCacheKiB);
+    } catch (const Sqlite3Exception &) {
+        // A closed or broken connection gets the default again when it is next opened.
+    }
 }
 
 QStringList LocalDb::suspendIndexes()

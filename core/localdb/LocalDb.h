@@ -36,6 +36,11 @@ public:
     void beginTransaction();
     void endTransaction(bool commit);
 
+    // SQLite's page cache for this connection. The default keeps merging into books of 100k
+    // contacts fast; a load that only appends (reading a phone) needs little, and then memory
+    // does not grow with the size of the phone.
+    static constexpr int kDefaultPageCacheKiB = 128 * 1024;
+    void setPageCacheKiB(int kib);
     // For loading many rows inside the caller's transaction: drops the indexes and returns
     // their definitions; restoreIndexes builds each again in one sorted pass, which costs far
     // less than keeping six indexes up to date row by row. A rollback brings them back too.
@@ -94,4 +99,18 @@ private:
     // Inserts are the bulk of reading a phone: one compiled statement per entity type (index 0:
     // contacts), bound straight from the values. Declared after m_db, so they go first.
     std::array<std::unique_ptr<Sqlite3Prepared>, 16> m_inserts;
+};
+
+// Lowers a database's page cache for a load that only appends, and restores the default however
+// the load ends. 4 MiB keeps reading a phone as fast as with the full cache.
+class PageCacheLimit final
+{
+public:
+    explicit PageCacheLimit(LocalDb &db, int kib = 4096);
+    ~PageCacheLimit();
+    PageCacheLimit(const PageCacheLimit &) = delete;
+    PageCacheLimit &operator=(const PageCacheLimit &) = delete;
+
+private:
+    LocalDb &m_db;
 };

@@ -132,6 +132,35 @@ private slots:
         }
     }
 
+    void pageCacheLimitLastsForItsScope()
+    {
+        struct Probe final : LocalDb
+        {
+            using LocalDb::LocalDb;
+            int cacheSize()
+            {
+                Sqlite3Cursor c = db().queryThrow(Sqlite3Sql("pragma cache_size"));
+                return c.moveNext() ? c.getInt(0) : 0;
+            }
+        };
+        Probe db(freshPath());
+        db.create();
+        db.ensureOpen();
+        QCOMPARE(db.cacheSize(), -LocalDb::kDefaultPageCacheKiB);
+        {
+            const PageCacheLimit limit(db);
+            QCOMPARE(db.cacheSize(), -4096);
+        }
+        QCOMPARE(db.cacheSize(), -LocalDb::kDefaultPageCacheKiB);
+        try {
+            const PageCacheLimit limit(db, 1024);
+            QCOMPARE(db.cacheSize(), -1024);
+            throw std::runtime_error("the load failed");
+        } catch (const std::runtime_error &) {
+        }
+        QCOMPARE(db.cacheSize(), -LocalDb::kDefaultPageCacheKiB);
+    }
+
     void createReplacesExistingDatabase()
     {
         const QString path = freshPath();
