@@ -39,8 +39,11 @@ QImage pictureOf(const Contact &contact)
         if (!image.loadFromData(bytes, "JPEG"))
             image.loadFromData(bytes, "PNG");
     }
-    if (image.isNull())
-        image.load(QStringLiteral(":/files/empty_contact.png"));
+    if (image.isNull()) {
+        // Most cards have no photo: decode the placeholder once, not once per card.
+        static const QImage placeholder(QStringLiteral(":/files/empty_contact.png"));
+        image = placeholder;
+    }
     return image;
 }
 
