@@ -119,8 +119,9 @@ int main(int argc, char **argv)
         {
             MobileSyncSession session(udid, SyncAnchors::contactsNow());
             session.connect();
+            const PageCacheLimit pageCache(storeDb); // as the reader does
             storeDb.beginTransaction();
-            const QStringList indexes = storeDb.suspendIndexes(); // as the reader does
+            const QStringList indexes = storeDb.suspendIndexes();
             session.getAllRecords(timed);
             storeDb.restoreIndexes(indexes);
             storeDb.endTransaction(true);

@@ -125,9 +125,10 @@ void IOSSyncContactHandler::handlePerson(const QString &recordId, const Record &
     name.setValue(8, text(record, "last name yomi"));
     name.setValue(5, text(record, "title"));
     name.setValue(6, text(record, "suffix"));
-    name.setValue(1, formatFullName(name));
+    const QString fullName = formatFullName(name);
+    name.setValue(1, fullName);
 
-    Contact contact(0, recordId, formatFullName(name));
+    Contact contact(0, recordId, fullName);
     m_db->insertContact(contact);
     qDebug("IOS Sync, cid:%lld => %s", static_cast<long long>(contact.id()), qUtf8Printable(contact.fullName()));
     m_contactIdByRecordId.insert(recordId, contact.id());
