@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/model/EntityColumns.h"
+
 #include <QList>
 #include <QMap>
 #include <QString>
