@@ -11,8 +11,8 @@
 #include "ios/IOSSyncContactHandler.h"
 #include "ios/IOSSyncHandler.h"
 #include "ios/MobileSyncSession.h"
-#include "tests/common/TestContacts.h"
-#include "tests/ios/IphoneSimulator.h"
+#include "TestContacts.h"
+#include "IphoneSimulator.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

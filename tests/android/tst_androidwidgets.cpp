@@ -7,10 +7,10 @@
 #include "android/AndroidWifiConnector.h"
 #include "android/widgets/AndroidPhoneLoader.h"
 #include "android/widgets/AndroidWIFIForm.h"
-#include "app/DataFolders.h"
+#include "core/folders/DataFolders.h"
 #include "android/widgets/SyncRestoreThread.h"
-#include "tests/common/TestContacts.h"
-#include "tests/ui/ModalBoxWatcher.h"
+#include "TestContacts.h"
+#include "ModalBoxWatcher.h"
 #include "ui/common/ProgressForm.h"
 #include "ui/common/TaskRunner.h"
 

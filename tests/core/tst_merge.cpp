@@ -1,7 +1,7 @@
 #include "core/localdb/LocalDb.h"
 #include "core/localdb/LocalDbCombineRule.h"
 #include "core/model/ContactFormat.h"
-#include "tests/common/TestContacts.h"
+#include "TestContacts.h"
 
 #include <QTemporaryDir>
 #include <QTest>

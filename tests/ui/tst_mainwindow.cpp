@@ -1,11 +1,11 @@
 #include "core/localdb/LocalDb.h"
-#include "tests/common/TestContacts.h"
+#include "TestContacts.h"
 #include "ui/contacts/ContactDisplayer.h"
 #include "ui/mainwindow/MainWindow.h"
 #include "ui/mainwindow/MainWindowUi.h"
 #include "ui/tree/MyTreeView.h"
-#include "app/DataFolders.h"
-#include "tests/ui/ModalBoxWatcher.h"
+#include "core/folders/DataFolders.h"
+#include "ModalBoxWatcher.h"
 
 #include <QAbstractItemModelTester>
 #include <QAction>

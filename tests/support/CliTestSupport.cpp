@@ -1,6 +1,6 @@
-#include "tests/cli/CliTestSupport.h"
+#include "CliTestSupport.h"
 
-#include "app/DataFolders.h"
+#include "core/folders/DataFolders.h"
 #include "core/model/EntityType.h"
 
 #include <QDir>
