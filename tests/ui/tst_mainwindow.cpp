@@ -52,11 +52,8 @@ class TestMainWindow final : public QObject
         LocalDb db(path);
         db.create();
         db.beginTransaction();
-        for (const Contact &c : contacts) {
-            Contact result;
-            bool merged = false;
-            (void)db.saveContacts(c, result, merged);
-        }
+        for (const Contact &c : contacts)
+            db.saveContacts(c);
         db.endTransaction(true);
         return path;
     }
