@@ -5,6 +5,7 @@
 #include "core/model/ContactFormat.h"
 #include "core/model/EntityColumns.h"
 #include "core/model/EntityType.h"
+#include "files/import/AbsImport.h"
 #include "itunes/ItunesBackupFolder.h"
 
 #include <QDate>
@@ -99,6 +100,15 @@ void openImmutable(Sqlite3DB &db, const QString &path)
 {
     const QString uri = QString::fromUtf8(QUrl::fromLocalFile(path).toEncoded()) + QStringLiteral("?immutable=1");
     db.openThrow(uri, Sqlite3DB::OpenReadOnly | SQLITE_OPEN_URI);
+}
+
+// Result columns are named by the statements' own aliases; a missing one means a foreign schema.
+int columnOf(const Sqlite3Cursor &cursor, const char *name)
+{
+    const int index = cursor.columnIndex(QLatin1String(name));
+    if (index < 0)
+        throw BackupError(std::string("The address book has no column ") + name + '.');
+    return index;
 }
 
 using Entries = QList<std::pair<QString, QString>>; // key, value, in stored order
@@ -200,9 +210,9 @@ void ItunesContactImporter::readPictureRows(QHash<qint64, qint64> &pictureRowByP
     // Row ids only: the pictures themselves are read one at a time while writing. The first
     // non-empty picture of a person is the one taken.
     Sqlite3Cursor c = m_images.queryThrow(
-        Sqlite3Sql("select rowid as row, record_id from ABFullSizeImage where length(data)>0 order by rowid"));
-    const int rowCol = c.columnIndex(QStringLiteral("row"));
-    const int personCol = c.columnIndex(QStringLiteral("record_id"));
+        Sqlite3Sql("select rowid as row, record_id as record_id from ABFullSizeImage where length(data)>0 order by rowid"));
+    const int rowCol = columnOf(c, "row");
+    const int personCol = columnOf(c, "record_id");
     while (c.moveNext()) {
         const qint64 person = c.getInt64(personCol);
         if (!pictureRowByPerson.contains(person))
@@ -215,11 +225,11 @@ void ItunesContactImporter::readEntries(QHash<qint64, Entries> &entriesByItem)
     // One pass in stored order; a left join keeps an entry whose key row is missing (it then
     // matches no recognised key).
     Sqlite3Cursor c = m_addressBook.queryThrow(
-        Sqlite3Sql("select e.parent_id, e.value, k.value as key from ABMultiValueEntry as e"
+        Sqlite3Sql("select e.parent_id as parent_id, e.value as value, k.value as key from ABMultiValueEntry as e"
                    " left join ABMultiValueEntryKey as k on e.key=k.rowid"));
-    const int parentCol = c.columnIndex(QStringLiteral("parent_id"));
-    const int valueCol = c.columnIndex(QStringLiteral("value"));
-    const int keyCol = c.columnIndex(QStringLiteral("key"));
+    const int parentCol = columnOf(c, "parent_id");
+    const int valueCol = columnOf(c, "value");
+    const int keyCol = columnOf(c, "key");
     while (c.moveNext())
         entriesByItem[c.getInt64(parentCol)].append({c.getText(keyCol), c.getText(valueCol)});
 }
@@ -235,33 +245,35 @@ bool ItunesContactImporter::read()
     readEntries(entriesByItem);
 
     Sqlite3Cursor people = m_addressBook.queryThrow(
-        Sqlite3Sql("select rowid, first,last,middle,prefix,suffix,organization,department,jobtitle,note,birthday,"
-                   "nickname from ABPerson order by rowid asc"));
+        Sqlite3Sql("select rowid as rowid, first as first, last as last, middle as middle, prefix as prefix,"
+                   " suffix as suffix, organization as organization, department as department, jobtitle as jobtitle,"
+                   " note as note, birthday as birthday, nickname as nickname from ABPerson order by rowid asc"));
     const qsizetype total = people.count();
-    const int rowidCol = people.columnIndex(QStringLiteral("rowid"));
-    const int firstCol = people.columnIndex(QStringLiteral("first"));
-    const int lastCol = people.columnIndex(QStringLiteral("last"));
-    const int middleCol = people.columnIndex(QStringLiteral("middle"));
-    const int prefixCol = people.columnIndex(QStringLiteral("prefix"));
-    const int suffixCol = people.columnIndex(QStringLiteral("suffix"));
-    const int organizationCol = people.columnIndex(QStringLiteral("organization"));
-    const int departmentCol = people.columnIndex(QStringLiteral("department"));
-    const int jobTitleCol = people.columnIndex(QStringLiteral("jobtitle"));
-    const int noteCol = people.columnIndex(QStringLiteral("note"));
-    const int birthdayCol = people.columnIndex(QStringLiteral("birthday"));
-    const int nicknameCol = people.columnIndex(QStringLiteral("nickname"));
+    const int rowidCol = columnOf(people, "rowid");
+    const int firstCol = columnOf(people, "first");
+    const int lastCol = columnOf(people, "last");
+    const int middleCol = columnOf(people, "middle");
+    const int prefixCol = columnOf(people, "prefix");
+    const int suffixCol = columnOf(people, "suffix");
+    const int organizationCol = columnOf(people, "organization");
+    const int departmentCol = columnOf(people, "department");
+    const int jobTitleCol = columnOf(people, "jobtitle");
+    const int noteCol = columnOf(people, "note");
+    const int birthdayCol = columnOf(people, "birthday");
+    const int nicknameCol = columnOf(people, "nickname");
 
     // Every person's items in one pass, in person order, walked beside the people. A left join:
     // an item whose label row is missing is kept with the default label.
     Sqlite3Cursor items = m_addressBook.queryThrow(
-        Sqlite3Sql("select v.UID,v.record_id,v.property,v.value,l.value as subType"
+        Sqlite3Sql("select v.UID as UID, v.record_id as record_id, v.property as property, v.value as value,"
+                   " l.value as subType"
                    " from ABMultiValue as v left join ABMultiValueLabel as l on v.label=l.rowid"
                    " where v.property in (3,4,5,12,13,22,23) order by v.record_id, v.rowid"));
-    const int uidCol = items.columnIndex(QStringLiteral("UID"));
-    const int ownerCol = items.columnIndex(QStringLiteral("record_id"));
-    const int propertyCol = items.columnIndex(QStringLiteral("property"));
-    const int itemValueCol = items.columnIndex(QStringLiteral("value"));
-    const int subTypeCol = items.columnIndex(QStringLiteral("subType"));
+    const int uidCol = columnOf(items, "UID");
+    const int ownerCol = columnOf(items, "record_id");
+    const int propertyCol = columnOf(items, "property");
+    const int itemValueCol = columnOf(items, "value");
+    const int subTypeCol = columnOf(items, "subType");
     bool itemsLeft = items.moveNext();
 
     qsizetype index = 0;
@@ -365,6 +377,9 @@ bool ItunesContactImporter::read()
             }
         }
 
+        // A card of a bare company, number or address is named the way every importer names it,
+        // so that it is found in the list and merged, not duplicated, on the next import.
+        nameUnnamedContact(contact);
         m_contacts.append(std::move(contact));
         m_pictureRows.append(pictureRowByPerson.value(person, 0));
     }
