@@ -43,7 +43,7 @@ private slots:
         run = sandbox.run({QStringLiteral("itunes-list")});
         QVERIFY2(run.exitCode == 0, run.describe());
         QCOMPARE(run.outLines(), QStringList{backupRoot(sandbox) + u'/' + kHex
-                                             + QStringLiteral("\tAnna's iPhone\t2023-03-06T20:26:40Z\tnot encrypted")});
+                                             + QStringLiteral("\tAnna's iPhone\t2023-03-08T20:26:40Z\tnot encrypted")});
     }
 
     void listsAnotherFolderAsJson()
@@ -69,7 +69,7 @@ private slots:
         const QJsonObject anna = byName.value(QStringLiteral("Anna's iPhone"));
         QCOMPARE(anna.value(QStringLiteral("folder")).toString(), root.filePath(QStringLiteral("a")));
         QCOMPARE(anna.value(QStringLiteral("encrypted")).toBool(true), false);
-        QCOMPARE(anna.value(QStringLiteral("lastBackup")).toString(), QStringLiteral("2023-03-06T20:26:40Z"));
+        QCOMPARE(anna.value(QStringLiteral("lastBackup")).toString(), QStringLiteral("2023-03-08T20:26:40Z"));
         QCOMPARE(anna.value(QStringLiteral("hasContacts")).toBool(), true);
         const QJsonObject bob = byName.value(QStringLiteral("Bob's iPhone"));
         QCOMPARE(bob.value(QStringLiteral("encrypted")).toBool(), true);
