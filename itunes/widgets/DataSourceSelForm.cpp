@@ -69,10 +69,14 @@ QString DataSourceSelForm::entryText(const QString &folderName, const QString &d
 {
     if (deviceName.isEmpty())
         return folderName;
-    // The device id (up to and including its first dash) gives way to the device's name; a
-    // suffix such as a date stays.
+    // The device id (with the dash after it) gives way to the device's name; a suffix such as a
+    // date stays. Newer phones' ids hold a dash of their own ("00008030-001A2B3C4D5E6F70"); any
+    // other name loses what precedes its first dash.
+    static const QRegularExpression newerDeviceId(QStringLiteral("^[0-9A-Fa-f]{8}-[0-9A-Fa-f]{16}(?![0-9A-Za-z])-?"));
     static const QRegularExpression deviceId(QStringLiteral("^[^-]+\\-?"));
     QString text = folderName;
+    if (newerDeviceId.match(text).hasMatch())
+        return text.replace(newerDeviceId, deviceName);
     return text.replace(deviceId, deviceName);
 }
 

@@ -93,7 +93,7 @@ QString imagesSchema()
         " data BLOB);");
 }
 
-bool writeDatabase(const QString &path, const QString &sql)
+bool writeDatabase(const QString &path, const QString &sql, bool wal)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile::remove(path);
@@ -104,6 +104,8 @@ bool writeDatabase(const QString &path, const QString &sql)
         return false;
     }
     char *error = nullptr;
+    if (wal)
+        sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
     const QByteArray text = QByteArray("BEGIN;") + sql.toUtf8() + QByteArray(";COMMIT;");
     const bool ok = sqlite3_exec(db, text.constData(), nullptr, nullptr, &error) == SQLITE_OK;
     if (!ok)
@@ -189,9 +191,9 @@ bool writeBackup(const QString &folder, const QString &bookSql, const QString &i
         if (!writeFile(bookPath, noise) || (options.withImages && !writeFile(imagesPath, noise)))
             return false;
     } else {
-        if (!writeDatabase(bookPath, addressBookSchema(options.withIndexes) + bookSql))
+        if (!writeDatabase(bookPath, addressBookSchema(options.withIndexes) + bookSql, true))
             return false;
-        if (options.withImages && !writeDatabase(imagesPath, imagesSchema() + imagesSql))
+        if (options.withImages && !writeDatabase(imagesPath, imagesSchema() + imagesSql, true))
             return false;
     }
     if (options.layout == Layout::Hashed && !options.encrypted) {

@@ -38,8 +38,9 @@ QString imagesSchema();
 // after the schema of each database. Returns false (with a warning) on any failure.
 bool writeBackup(const QString &folder, const QString &bookSql, const QString &imagesSql, const Options &options = {});
 
-// A SQLite database at `path` built from `sql`; false on failure.
-bool writeDatabase(const QString &path, const QString &sql);
+// A SQLite database at `path` built from `sql`; false on failure. The phone keeps its address
+// book in WAL mode: a connection that may write then makes "-wal" and "-shm" files beside it.
+bool writeDatabase(const QString &path, const QString &sql, bool wal = false);
 
 // A property list of string, integer, boolean values in the given format.
 QByteArray plistBytes(const QMap<QString, QVariant> &dict, PlistFormat format);

@@ -178,7 +178,30 @@ private slots:
         entries.sort();
         QCOMPARE(entries, (QStringList{QStringLiteral("Anna's iPhone"), QStringLiteral("Bob's iPhone20261130-091500"),
                                        QStringLiteral("no-info-plist")}));
-        QCOMPARE(DataSourceSelForm::entryText(QStringLiteral("abc"), QString()), QStringLiteral("abc"));
+    }
+
+    void entryTexts_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("device");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("40 hex digits") << kHex << QStringLiteral("Anna") << QStringLiteral("Anna");
+        QTest::newRow("40 hex digits and a date") << kHex + QStringLiteral("-20261130-091500") << QStringLiteral("Anna")
+                                                  << QStringLiteral("Anna20261130-091500");
+        QTest::newRow("newer id") << QStringLiteral("00008030-001A2B3C4D5E6F70") << QStringLiteral("Anna") << QStringLiteral("Anna");
+        QTest::newRow("newer id and a date") << QStringLiteral("00008030-001A2B3C4D5E6F70-20261130-091500")
+                                             << QStringLiteral("Anna") << QStringLiteral("Anna20261130-091500");
+        QTest::newRow("no device name") << QStringLiteral("00008030-001A2B3C4D5E6F70") << QString()
+                                        << QStringLiteral("00008030-001A2B3C4D5E6F70");
+        QTest::newRow("other name") << QStringLiteral("copy-of-backup") << QStringLiteral("Anna") << QStringLiteral("Annaof-backup");
+    }
+
+    void entryTexts()
+    {
+        QFETCH(QString, folder);
+        QFETCH(QString, device);
+        QFETCH(QString, text);
+        QCOMPARE(DataSourceSelForm::entryText(folder, device), text);
     }
 
     void chooserWithOneBackupAcceptsAtOnce()
