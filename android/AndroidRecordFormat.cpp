@@ -100,11 +100,11 @@ private:
 };
 
 // Word, then custom label: a non-empty custom label wins and sets the code to 0.
-bool decodeLabel(const Parts &parts, int type, Entity &entity)
+bool decodeLabel(const Parts &parts, pim::EntityType type, Entity &entity)
 {
     if (!parts.has(1))
         return false;
-    entity.setValue(2, androidLabelCode(type, parts.raw(1)));
+    entity.setValue(2, androidLabelCode(pim::code(type), parts.raw(1)));
     if (!parts.has(2))
         return false;
     const QString custom = parts.text(2);
@@ -127,16 +127,16 @@ void decodeTexts(const Parts &parts, int first, std::initializer_list<int> colum
 
 } // namespace
 
-QString androidLabelName(int type, int code)
+QString androidLabelName(int table, int code)
 {
-    return wordTables().byKey.value(type * 100 + code);
+    return wordTables().byKey.value(table * 100 + code);
 }
 
-int androidLabelCode(int type, QByteArrayView word)
+int androidLabelCode(int table, QByteArrayView word)
 {
     // A few dozen short words: a scan costs less than building a key to look one up.
     for (const WordEntry &entry : kWords) {
-        if (entry.table != type)
+        if (entry.table != table)
             continue;
         const QStringView candidate(entry.word);
         if (candidate.size() == word.size() && QLatin1StringView(word.data(), word.size()) == candidate)
@@ -145,18 +145,18 @@ int androidLabelCode(int type, QByteArrayView word)
     return 0;
 }
 
-int androidLabelCode(int type, const QString &word)
+int androidLabelCode(int table, const QString &word)
 {
     const QByteArray latin1 = word.toLatin1();
     // Characters outside Latin-1 would turn into '?' and could match a word by accident.
-    return QString::fromLatin1(latin1) == word ? androidLabelCode(type, QByteArrayView(latin1)) : 0;
+    return QString::fromLatin1(latin1) == word ? androidLabelCode(table, QByteArrayView(latin1)) : 0;
 }
 
-QString makeEntityId(int type, qint64 contactKey, qint64 contactKey2, const Entity &entity)
+QString makeEntityId(pim::EntityType type, qint64 contactKey, qint64 contactKey2, const Entity &entity)
 {
     if (!entity.srcId().isEmpty())
         return entity.srcId();
-    return QStringLiteral("%1/%2/%3/%4").arg(type).arg(contactKey).arg(contactKey2).arg(-entity.id());
+    return QStringLiteral("%1/%2/%3/%4").arg(pim::code(type)).arg(contactKey).arg(contactKey2).arg(-entity.id());
 }
 
 namespace {
@@ -218,7 +218,7 @@ bool parseEntityId(const QString &text, int *type, qint64 *contactKey, qint64 *c
     return QString::fromLatin1(latin1) == text && parseEntityId(QByteArrayView(latin1), type, contactKey, contactKey2, entityKey);
 }
 
-QString encodeEntity(int type, qint64 contactKey, qint64 contactKey2, const Entity &entity)
+QString encodeEntity(pim::EntityType type, qint64 contactKey, qint64 contactKey2, const Entity &entity)
 {
     QStringList parts{makeEntityId(type, contactKey, contactKey2, entity)};
     switch (type) {
@@ -233,25 +233,25 @@ QString encodeEntity(int type, qint64 contactKey, qint64 contactKey2, const Enti
     case pim::ENTITY_NICKNAME:
     case pim::ENTITY_RELATION:
     case pim::ENTITY_WEBSITE:
-        parts << w(type, entity, 2) << b(entity, 3) << b(entity, 1);
+        parts << w(pim::code(type), entity, 2) << b(entity, 3) << b(entity, 1);
         break;
     case pim::ENTITY_EVENT:
-        parts << w(type, entity, 2) << b(entity, 3) << eventDate(entity);
+        parts << w(pim::code(type), entity, 2) << b(entity, 3) << eventDate(entity);
         break;
     case pim::ENTITY_GROUP:
         parts << b(entity, 2);
         break;
     case pim::ENTITY_IM:
-        parts << w(type, entity, 2) << b(entity, 3) << w(kImProtocolTable, entity, 5) << b(entity, 6) << b(entity, 1);
+        parts << w(pim::code(type), entity, 2) << b(entity, 3) << w(kImProtocolTable, entity, 5) << b(entity, 6) << b(entity, 1);
         break;
     case pim::ENTITY_NOTE:
         parts << b(entity, 1);
         break;
     case pim::ENTITY_ORGANIZATION:
-        parts << w(type, entity, 2) << b(entity, 3) << b(entity, 1) << b(entity, 5) << b(entity, 4);
+        parts << w(pim::code(type), entity, 2) << b(entity, 3) << b(entity, 1) << b(entity, 5) << b(entity, 4);
         break;
     case pim::ENTITY_POSTAL:
-        parts << w(type, entity, 2) << b(entity, 3) << b(entity, 10) << b(entity, 8) << b(entity, 7) << b(entity, 4)
+        parts << w(pim::code(type), entity, 2) << b(entity, 3) << b(entity, 10) << b(entity, 8) << b(entity, 7) << b(entity, 4)
               << b(entity, 9);
         break;
     default:
@@ -260,7 +260,7 @@ QString encodeEntity(int type, qint64 contactKey, qint64 contactKey2, const Enti
     return parts.join(u',');
 }
 
-void decodeEntity(const QStringList &fields, int type, Entity &entity)
+void decodeEntity(const QStringList &fields, pim::EntityType type, Entity &entity)
 {
     QList<QByteArray> latin1;
     latin1.reserve(fields.size());
@@ -271,7 +271,7 @@ void decodeEntity(const QStringList &fields, int type, Entity &entity)
     decodeEntity(views, type, entity);
 }
 
-void decodeEntity(const QList<QByteArrayView> &fields, int type, Entity &entity)
+void decodeEntity(const QList<QByteArrayView> &fields, pim::EntityType type, Entity &entity)
 {
     const Parts parts(fields);
     switch (type) {

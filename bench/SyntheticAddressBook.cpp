@@ -108,7 +108,7 @@ QString asciiFold(const QString &text)
 }
 
 // An entity with every column of its type present, as LocalDb reads it back.
-Entity storedShape(int type)
+Entity storedShape(pim::EntityType type)
 {
     Entity entity;
     for (int column : LocalDb::columnsOfType(type))

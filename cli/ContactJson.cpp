@@ -7,7 +7,7 @@
 
 #include <QJsonArray>
 
-QString ContactJson::typeName(int type)
+QString ContactJson::typeName(pim::EntityType type)
 {
     switch (type) {
     case pim::ENTITY_NAME:
@@ -41,7 +41,7 @@ QString ContactJson::typeName(int type)
     }
 }
 
-QJsonObject ContactJson::entity(int type, const Entity &entity)
+QJsonObject ContactJson::entity(pim::EntityType type, const Entity &entity)
 {
     QJsonObject object{{QStringLiteral("id"), entity.id()}, {QStringLiteral("srcId"), entity.srcId()}};
     if (type == pim::ENTITY_PHOTO) {

@@ -11,7 +11,7 @@ namespace {
 
 constexpr int kMobileLabel = 2;
 
-QString withLabel(int type, const Entity &entity, const QString &text)
+QString withLabel(pim::EntityType type, const Entity &entity, const QString &text)
 {
     return QStringLiteral("%1:%2").arg(displayedLabel(type, entity), text);
 }
@@ -50,7 +50,7 @@ QString ContactText::listLine(const Contact &contact)
         .arg(QString::number(contact.id()), oneLine(contact.fullName()), oneLine(primaryPhoneText(contact)));
 }
 
-QString ContactText::entityTitle(int type)
+QString ContactText::entityTitle(pim::EntityType type)
 {
     switch (type) {
     case pim::ENTITY_NAME:
@@ -84,7 +84,7 @@ QString ContactText::entityTitle(int type)
     }
 }
 
-QString ContactText::entityValue(int type, const Entity &entity)
+QString ContactText::entityValue(pim::EntityType type, const Entity &entity)
 {
     switch (type) {
     case pim::ENTITY_NAME: {

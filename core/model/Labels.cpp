@@ -88,7 +88,7 @@ const LabelTable &websiteLabels()
     return t;
 }
 
-const LabelTable &labelTableOf(int type)
+const LabelTable &labelTableOf(pim::EntityType type)
 {
     static const LabelTable none;
     switch (type) {
@@ -113,7 +113,7 @@ const LabelTable &labelTableOf(int type)
     }
 }
 
-QString displayedLabel(int type, const Entity &entity)
+QString displayedLabel(pim::EntityType type, const Entity &entity)
 {
     const QString custom = entity.text(3);
     if (!custom.isEmpty())
@@ -129,7 +129,7 @@ QString imProtocolName(const Entity &entity)
     return imProtocolLabels().value(entity.value(5).toInt());
 }
 
-QString formatLabelledValue(int type, const Entity &entity)
+QString formatLabelledValue(pim::EntityType type, const Entity &entity)
 {
     if (type == pim::ENTITY_IM) {
         return QStringLiteral("%1:%2(%3)")

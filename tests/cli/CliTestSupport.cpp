@@ -81,7 +81,7 @@ void CliSandbox::createDb(const QString &path) const
     LocalDb(path).create();
 }
 
-Contact makeContact(const QString &fullName, std::initializer_list<std::pair<int, Entity>> entities)
+Contact makeContact(const QString &fullName, std::initializer_list<std::pair<pim::EntityType, Entity>> entities)
 {
     Contact contact(0, QString(), fullName);
     for (const auto &[type, entity] : entities)

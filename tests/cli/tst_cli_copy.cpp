@@ -13,9 +13,9 @@ using testing::entity;
 namespace {
 
 // Entity counts by type, per contact name: what a duplicate or a lost row would change.
-QMap<QString, QMap<int, qsizetype>> entityCounts(LocalDb &db)
+QMap<QString, QMap<pim::EntityType, qsizetype>> entityCounts(LocalDb &db)
 {
-    QMap<QString, QMap<int, qsizetype>> counts;
+    QMap<QString, QMap<pim::EntityType, qsizetype>> counts;
     for (const Contact &contact : db.searchContacts(0, QString())) {
         for (auto it = contact.entities().cbegin(); it != contact.entities().cend(); ++it)
             counts[contact.fullName()][it.key()] += it.value().size();
@@ -97,7 +97,7 @@ private slots:
         QCOMPARE(run.outText(), QStringLiteral("Copied 3 contacts into beta: 2 added, 1 merged into existing contacts.\n"));
 
         LocalDb dst(m_dst);
-        const QMap<QString, QMap<int, qsizetype>> counts = entityCounts(dst);
+        const QMap<QString, QMap<pim::EntityType, qsizetype>> counts = entityCounts(dst);
         QCOMPARE(counts.keys(), (QStringList{QStringLiteral("Bob"), sample::ivan, sample::zoe, sample::wang}));
         // The merged contact keeps its own rows and gains the new ones once.
         QCOMPARE(phoneNumbers(contactNamed(dst, sample::wang)),
@@ -105,9 +105,9 @@ private slots:
         QCOMPARE(counts[sample::wang][pim::ENTITY_PHOTO], 1);
         QCOMPARE(counts[sample::wang][pim::ENTITY_NOTE], 1);
         QCOMPARE(counts[sample::wang][pim::ENTITY_POSTAL], 1);
-        QCOMPARE(counts[sample::zoe], (QMap<int, qsizetype>{{pim::ENTITY_PHONE, 1}, {pim::ENTITY_EVENT, 1}}));
+        QCOMPARE(counts[sample::zoe], (QMap<pim::EntityType, qsizetype>{{pim::ENTITY_PHONE, 1}, {pim::ENTITY_EVENT, 1}}));
         // New contacts get a name row from the source's name entity, nothing else invented.
-        QCOMPARE(counts[sample::ivan], (QMap<int, qsizetype>{{pim::ENTITY_NICKNAME, 1}, {pim::ENTITY_GROUP, 1}}));
+        QCOMPARE(counts[sample::ivan], (QMap<pim::EntityType, qsizetype>{{pim::ENTITY_NICKNAME, 1}, {pim::ENTITY_GROUP, 1}}));
 
         // The source's row ids never reached unrelated rows of the destination.
         const Contact bob = contactNamed(dst, QStringLiteral("Bob"));
@@ -149,7 +149,7 @@ private slots:
     {
         QVERIFY2(copy().exitCode == 0, "first copy failed");
         LocalDb dst(m_dst);
-        const QMap<QString, QMap<int, qsizetype>> afterFirst = entityCounts(dst);
+        const QMap<QString, QMap<pim::EntityType, qsizetype>> afterFirst = entityCounts(dst);
         const QHash<QString, qint64> groupsAfterFirst = groupIds(dst);
         dst.close();
 
@@ -198,7 +198,7 @@ private slots:
         LocalDb src(m_src);
         storeContacts(src, {makeContact(QStringLiteral("Zz last"), {{pim::ENTITY_PHONE, entity({{1, QStringLiteral("BOOM")}})}})});
         LocalDb dst(m_dst);
-        const QMap<QString, QMap<int, qsizetype>> before = entityCounts(dst);
+        const QMap<QString, QMap<pim::EntityType, qsizetype>> before = entityCounts(dst);
         const QHash<QString, qint64> groupsBefore = groupIds(dst);
         dst.close();
 

@@ -138,30 +138,30 @@ private slots:
 
     void labelledValue_data()
     {
-        QTest::addColumn<int>("type");
+        QTest::addColumn<pim::EntityType>("type");
         QTest::addColumn<Entity>("entity");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("phone mobile") << int(pim::ENTITY_PHONE)
+        QTest::newRow("phone mobile") << pim::ENTITY_PHONE
                                       << make({{1, QStringLiteral("555")}, {2, QStringLiteral("2")}})
                                       << QStringLiteral("Mobile:555");
         QTest::newRow("phone custom label wins")
-            << int(pim::ENTITY_PHONE)
+            << pim::ENTITY_PHONE
             << make({{1, QStringLiteral("555")}, {2, QStringLiteral("2")}, {3, QStringLiteral("Boat")}})
             << QStringLiteral("Boat:555");
-        QTest::newRow("phone code without word") << int(pim::ENTITY_PHONE)
+        QTest::newRow("phone code without word") << pim::ENTITY_PHONE
                                                  << make({{1, QStringLiteral("555")}, {2, QStringLiteral("7")}})
                                                  << QStringLiteral(":555");
         QTest::newRow("non-numeric code reads as Other")
-            << int(pim::ENTITY_EMAIL) << make({{1, QStringLiteral("a@b")}, {2, QStringLiteral("x")}})
+            << pim::ENTITY_EMAIL << make({{1, QStringLiteral("a@b")}, {2, QStringLiteral("x")}})
             << QStringLiteral("Other:a@b");
-        QTest::newRow("website blog") << int(pim::ENTITY_WEBSITE)
+        QTest::newRow("website blog") << pim::ENTITY_WEBSITE
                                       << make({{1, QStringLiteral("w")}, {2, QStringLiteral("2")}})
                                       << QStringLiteral("Blog:w");
-        QTest::newRow("im protocol word") << int(pim::ENTITY_IM)
+        QTest::newRow("im protocol word") << pim::ENTITY_IM
                                           << make({{1, QStringLiteral("h")}, {2, QStringLiteral("1")},
                                                    {5, QStringLiteral("3")}})
                                           << QStringLiteral("Home:h(Yahoo)");
-        QTest::newRow("im custom protocol") << int(pim::ENTITY_IM)
+        QTest::newRow("im custom protocol") << pim::ENTITY_IM
                                             << make({{1, QStringLiteral("h")}, {5, QStringLiteral("3")},
                                                      {6, QStringLiteral("Matrix")}})
                                             << QStringLiteral("Other:h(Matrix)");
@@ -169,7 +169,7 @@ private slots:
 
     void labelledValue()
     {
-        QFETCH(int, type);
+        QFETCH(pim::EntityType, type);
         QFETCH(Entity, entity);
         QFETCH(QString, shown);
         QCOMPARE(formatLabelledValue(type, entity), shown);

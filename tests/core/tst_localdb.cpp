@@ -31,7 +31,7 @@ class TestLocalDb final : public QObject
     }
 
     static qint64 addContact(LocalDb &db, const QString &name,
-                             std::initializer_list<std::pair<int, Entity>> entities)
+                             std::initializer_list<std::pair<pim::EntityType, Entity>> entities)
     {
         Contact c(0, QString(), name);
         db.insertContact(c);
@@ -127,7 +127,7 @@ private slots:
         if (commit) {
             // The rebuilt indexes hold the rows written while they were away.
             QCOMPARE(rawColumn(path, QStringLiteral("select contact_id from data indexed by index_data_contact "
-                                                    "where contact_id=%1 and type=%2").arg(id).arg(pim::ENTITY_PHONE)),
+                                                    "where contact_id=%1 and type=%2").arg(id).arg(pim::code(pim::ENTITY_PHONE))),
                      QStringList{QString::number(id)});
         }
     }
@@ -211,26 +211,26 @@ private slots:
 
     void storesExactlyTheColumnsOfEachType_data()
     {
-        QTest::addColumn<int>("type");
+        QTest::addColumn<pim::EntityType>("type");
         QTest::addColumn<QList<int>>("columns");
-        QTest::newRow("name") << int(pim::ENTITY_NAME) << QList<int>{1, 2, 3, 4, 5, 6, 7, 8};
-        QTest::newRow("photo") << int(pim::ENTITY_PHOTO) << QList<int>{4, 15};
-        QTest::newRow("phone") << int(pim::ENTITY_PHONE) << QList<int>{1, 2, 3};
-        QTest::newRow("email") << int(pim::ENTITY_EMAIL) << QList<int>{1, 2, 3};
-        QTest::newRow("nickname") << int(pim::ENTITY_NICKNAME) << QList<int>{1, 2, 3};
-        QTest::newRow("event") << int(pim::ENTITY_EVENT) << QList<int>{1, 2, 3};
-        QTest::newRow("group") << int(pim::ENTITY_GROUP) << QList<int>{1, 2};
-        QTest::newRow("im") << int(pim::ENTITY_IM) << QList<int>{1, 2, 3, 5, 6};
-        QTest::newRow("note") << int(pim::ENTITY_NOTE) << QList<int>{1};
-        QTest::newRow("organization") << int(pim::ENTITY_ORGANIZATION) << QList<int>{1, 2, 3, 4, 5, 6, 7, 9};
-        QTest::newRow("relation") << int(pim::ENTITY_RELATION) << QList<int>{1, 2, 3};
-        QTest::newRow("postal") << int(pim::ENTITY_POSTAL) << QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
-        QTest::newRow("website") << int(pim::ENTITY_WEBSITE) << QList<int>{1, 2, 3};
+        QTest::newRow("name") << pim::ENTITY_NAME << QList<int>{1, 2, 3, 4, 5, 6, 7, 8};
+        QTest::newRow("photo") << pim::ENTITY_PHOTO << QList<int>{4, 15};
+        QTest::newRow("phone") << pim::ENTITY_PHONE << QList<int>{1, 2, 3};
+        QTest::newRow("email") << pim::ENTITY_EMAIL << QList<int>{1, 2, 3};
+        QTest::newRow("nickname") << pim::ENTITY_NICKNAME << QList<int>{1, 2, 3};
+        QTest::newRow("event") << pim::ENTITY_EVENT << QList<int>{1, 2, 3};
+        QTest::newRow("group") << pim::ENTITY_GROUP << QList<int>{1, 2};
+        QTest::newRow("im") << pim::ENTITY_IM << QList<int>{1, 2, 3, 5, 6};
+        QTest::newRow("note") << pim::ENTITY_NOTE << QList<int>{1};
+        QTest::newRow("organization") << pim::ENTITY_ORGANIZATION << QList<int>{1, 2, 3, 4, 5, 6, 7, 9};
+        QTest::newRow("relation") << pim::ENTITY_RELATION << QList<int>{1, 2, 3};
+        QTest::newRow("postal") << pim::ENTITY_POSTAL << QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+        QTest::newRow("website") << pim::ENTITY_WEBSITE << QList<int>{1, 2, 3};
     }
 
     void storesExactlyTheColumnsOfEachType()
     {
-        QFETCH(int, type);
+        QFETCH(pim::EntityType, type);
         QFETCH(QList<int>, columns);
         const QString path = freshPath();
         LocalDb db(path);
@@ -266,13 +266,13 @@ private slots:
         }
         QCOMPARE(fields.at(14), columns.contains(15) ? QStringLiteral("8") : QStringLiteral("N"));
         QCOMPARE(fields.at(15), QStringLiteral("src-e"));
-        QCOMPARE(fields.at(16).toInt(), type);
+        QCOMPARE(fields.at(16).toInt(), pim::code(type));
 
         const Contact loaded = db.loadContact(contact.id());
         QCOMPARE(loaded.id(), contact.id());
         QCOMPARE(loaded.srcId(), QStringLiteral("src-c"));
         QCOMPARE(loaded.fullName(), QStringLiteral("Ann"));
-        QCOMPARE(loaded.entities().keys(), QList<int>{type});
+        QCOMPARE(loaded.entities().keys(), QList<pim::EntityType>{type});
         const Entity back = loaded.entities(type).first();
         QCOMPARE(back.id(), full.id());
         QCOMPARE(back.srcId(), QStringLiteral("src-e"));
@@ -324,9 +324,12 @@ private slots:
         LocalDb db(freshPath());
         db.create();
         Entity e = entity({{1, QStringLiteral("x")}});
-        QVERIFY_THROWS_EXCEPTION(std::exception, db.insertEntity(1, 0, e));
-        QVERIFY_THROWS_EXCEPTION(std::exception, db.insertEntity(1, 14, e));
-        QVERIFY_THROWS_EXCEPTION(std::exception, db.updateEntity(99, e));
+        // Codes read from outside that name no type: forged here as a careless conversion would.
+        QVERIFY_THROWS_EXCEPTION(std::exception, db.insertEntity(1, pim::EntityType(0), e));
+        QVERIFY_THROWS_EXCEPTION(std::exception, db.insertEntity(1, pim::EntityType(14), e));
+        QVERIFY_THROWS_EXCEPTION(std::exception, db.updateEntity(pim::EntityType(99), e));
+        QVERIFY_THROWS_EXCEPTION(std::exception, (void)LocalDb::storableType(14));
+        QCOMPARE(LocalDb::storableType(13), pim::ENTITY_WEBSITE);
     }
 
     void everyTypeRoundTripsThroughOneContact()

@@ -51,8 +51,8 @@ private slots:
         bool single = true;
         QVERIFY(rule.mergeKeys(pim::ENTITY_NAME, single).isEmpty());
         QVERIFY(!single);
-        QVERIFY(rule.identityKeys(0).isEmpty());
-        QVERIFY(rule.emptyKeys(14).isEmpty());
+        QVERIFY(rule.identityKeys(pim::EntityType(0)).isEmpty()); // codes that name no type
+        QVERIFY(rule.emptyKeys(pim::EntityType(14)).isEmpty());
         QCOMPARE(rule.mergeKeys(pim::ENTITY_POSTAL, single),
                  (QStringList{QStringLiteral("data1"), QStringLiteral("data10"), QStringLiteral("data11"),
                               QStringLiteral("data8"), QStringLiteral("data7"), QStringLiteral("data4"),
@@ -62,10 +62,10 @@ private slots:
                               QStringLiteral("data2"), QStringLiteral("data3")}));
         QCOMPARE(rule.identityKeys(pim::ENTITY_ORGANIZATION),
                  (QStringList{QStringLiteral("data1"), QStringLiteral("data5"), QStringLiteral("data4")}));
-        const QList<std::pair<int, bool>> singles{{pim::ENTITY_PHOTO, true},   {pim::ENTITY_PHONE, false},
-                                                  {pim::ENTITY_NICKNAME, true}, {pim::ENTITY_GROUP, true},
-                                                  {pim::ENTITY_NOTE, false},    {pim::ENTITY_ORGANIZATION, true},
-                                                  {pim::ENTITY_WEBSITE, false}};
+        const QList<std::pair<pim::EntityType, bool>> singles{
+            {pim::ENTITY_PHOTO, true}, {pim::ENTITY_PHONE, false},        {pim::ENTITY_NICKNAME, true},
+            {pim::ENTITY_GROUP, true}, {pim::ENTITY_NOTE, false},         {pim::ENTITY_ORGANIZATION, true},
+            {pim::ENTITY_WEBSITE, false}};
         for (auto [type, expected] : singles) {
             (void)rule.mergeKeys(type, single);
             QCOMPARE(single, expected);
@@ -78,7 +78,7 @@ private slots:
     // merged by saveContacts, and what the database holds afterwards.
     void mergeRules_data()
     {
-        QTest::addColumn<int>("type");
+        QTest::addColumn<pim::EntityType>("type");
         QTest::addColumn<EntityList>("stored");
         QTest::addColumn<Entity>("incoming");
         QTest::addColumn<QList<int>>("columns");
@@ -91,66 +91,66 @@ private slots:
         };
         const QList<int> c123{1, 2, 3};
         QTest::newRow("phone same number, new label: label updated in place")
-            << int(pim::ENTITY_PHONE) << EntityList{phone("555", "1")} << phone("555", "2") << c123
+            << pim::ENTITY_PHONE << EntityList{phone("555", "1")} << phone("555", "2") << c123
             << QStringList{QStringLiteral("555|2|")} << 1 << true;
         QTest::newRow("phone new number: added")
-            << int(pim::ENTITY_PHONE) << EntityList{phone("555", "1")} << phone("777", "2") << c123
+            << pim::ENTITY_PHONE << EntityList{phone("555", "1")} << phone("777", "2") << c123
             << QStringList{QStringLiteral("555|1|"), QStringLiteral("777|2|")} << 1 << true;
         QTest::newRow("phone identical: nothing written")
-            << int(pim::ENTITY_PHONE) << EntityList{phone("555", "1")} << phone("555", "1") << c123
+            << pim::ENTITY_PHONE << EntityList{phone("555", "1")} << phone("555", "1") << c123
             << QStringList{QStringLiteral("555|1|")} << 0 << true;
         QTest::newRow("phone empty label does not wipe the stored one")
-            << int(pim::ENTITY_PHONE) << EntityList{entity({{1, s("555")}, {2, s("1")}, {3, s("Boat")}})}
+            << pim::ENTITY_PHONE << EntityList{entity({{1, s("555")}, {2, s("1")}, {3, s("Boat")}})}
             << entity({{1, s("555")}, {2, QString()}}) << c123 << QStringList{QStringLiteral("555|1|Boat")} << 1
             << true;
         QTest::newRow("phone matches the second stored one")
-            << int(pim::ENTITY_PHONE) << EntityList{phone("111", "1"), phone("222", "1")} << phone("222", "3")
+            << pim::ENTITY_PHONE << EntityList{phone("111", "1"), phone("222", "1")} << phone("222", "3")
             << c123 << QStringList{QStringLiteral("111|1|"), QStringLiteral("222|3|")} << 1 << true;
         QTest::newRow("email custom label")
-            << int(pim::ENTITY_EMAIL) << EntityList{entity({{1, s("a@b")}, {2, s("1")}})}
+            << pim::ENTITY_EMAIL << EntityList{entity({{1, s("a@b")}, {2, s("1")}})}
             << entity({{1, s("a@b")}, {3, s("Privé")}}) << c123 << QStringList{s("a@b|1|Privé")} << 1 << true;
         QTest::newRow("second note: added")
-            << int(pim::ENTITY_NOTE) << EntityList{entity({{1, s("first")}})} << entity({{1, s("second")}})
+            << pim::ENTITY_NOTE << EntityList{entity({{1, s("first")}})} << entity({{1, s("second")}})
             << QList<int>{1} << QStringList{QStringLiteral("first"), QStringLiteral("second")} << 1 << true;
         QTest::newRow("event same date, other label: updated")
-            << int(pim::ENTITY_EVENT) << EntityList{entity({{1, s("2000-01-02")}, {2, s("3")}})}
+            << pim::ENTITY_EVENT << EntityList{entity({{1, s("2000-01-02")}, {2, s("3")}})}
             << entity({{1, s("2000-01-02")}, {2, s("1")}}) << c123 << QStringList{QStringLiteral("2000-01-02|1|")}
             << 1 << true;
         QTest::newRow("nickname is single: replaced in place")
-            << int(pim::ENTITY_NICKNAME) << EntityList{entity({{1, s("Bob")}})} << entity({{1, s("Бобби")}})
+            << pim::ENTITY_NICKNAME << EntityList{entity({{1, s("Bob")}})} << entity({{1, s("Бобби")}})
             << QList<int>{1} << QStringList{s("Бобби")} << 1 << true;
         QTest::newRow("organization is single; its label is not merged")
-            << int(pim::ENTITY_ORGANIZATION) << EntityList{entity({{1, s("Acme")}, {2, s("1")}, {4, s("Dev")}})}
+            << pim::ENTITY_ORGANIZATION << EntityList{entity({{1, s("Acme")}, {2, s("1")}, {4, s("Dev")}})}
             << entity({{1, s("Acme")}, {2, s("0")}, {3, s("x")}, {4, s("CTO")}}) << QList<int>{1, 2, 3, 4}
             << QStringList{QStringLiteral("Acme|1||CTO")} << 1 << true;
         QTest::newRow("postal same text: parts merged")
-            << int(pim::ENTITY_POSTAL) << EntityList{entity({{1, s("Main St 1")}, {7, s("Oslo")}})}
+            << pim::ENTITY_POSTAL << EntityList{entity({{1, s("Main St 1")}, {7, s("Oslo")}})}
             << entity({{1, s("Main St 1")}, {10, s("Norge")}, {5, s("not merged")}}) << QList<int>{1, 5, 7, 10}
             << QStringList{QStringLiteral("Main St 1||Oslo|Norge")} << 1 << true;
         QTest::newRow("im other protocol: added")
-            << int(pim::ENTITY_IM) << EntityList{entity({{1, s("zoe")}, {5, s("1")}})}
+            << pim::ENTITY_IM << EntityList{entity({{1, s("zoe")}, {5, s("1")}})}
             << entity({{1, s("zoe")}, {5, s("4")}}) << QList<int>{1, 5}
             << QStringList{QStringLiteral("zoe|1"), QStringLiteral("zoe|4")} << 1 << true;
-        QTest::newRow("relation") << int(pim::ENTITY_RELATION) << EntityList{entity({{1, s("Ana")}, {2, s("13")}})}
+        QTest::newRow("relation") << pim::ENTITY_RELATION << EntityList{entity({{1, s("Ana")}, {2, s("13")}})}
                                   << entity({{1, s("Ana")}, {2, s("2")}}) << c123 << QStringList{s("Ana|2|")} << 1
                                   << true;
-        QTest::newRow("website") << int(pim::ENTITY_WEBSITE) << EntityList{}
+        QTest::newRow("website") << pim::ENTITY_WEBSITE << EntityList{}
                                  << entity({{1, s("https://a")}, {2, s("2")}}) << c123
                                  << QStringList{s("https://a|2|")} << 1 << false;
         QTest::newRow("new entity without any merge key: not stored")
-            << int(pim::ENTITY_PHONE) << EntityList{} << entity({{5, s("ignored")}}) << c123 << QStringList{} << 0
+            << pim::ENTITY_PHONE << EntityList{} << entity({{5, s("ignored")}}) << c123 << QStringList{} << 0
             << false;
         QTest::newRow("new entity with empty merge keys: stored empty")
-            << int(pim::ENTITY_PHONE) << EntityList{} << entity({{1, QString()}}) << c123 << QStringList{s("||")} << 1
+            << pim::ENTITY_PHONE << EntityList{} << entity({{1, QString()}}) << c123 << QStringList{s("||")} << 1
             << false;
         QTest::newRow("name entities are never merged")
-            << int(pim::ENTITY_NAME) << EntityList{entity({{2, s("Ann")}})} << entity({{2, s("Other")}})
+            << pim::ENTITY_NAME << EntityList{entity({{2, s("Ann")}})} << entity({{2, s("Other")}})
             << QList<int>{2} << QStringList{QStringLiteral("Ann")} << 0 << true;
     }
 
     void mergeRules()
     {
-        QFETCH(int, type);
+        QFETCH(pim::EntityType, type);
         QFETCH(EntityList, stored);
         QFETCH(Entity, incoming);
         QFETCH(QList<int>, columns);

@@ -135,7 +135,7 @@ void ContactDisplayer::showContact(const Contact &contact)
     m_contact = contact;
     addHeader();
 
-    auto labelled = [this](int type) {
+    auto labelled = [this](pim::EntityType type) {
         QStringList lines;
         for (const Entity &e : m_contact.entities(type))
             lines << formatLabelledValue(type, e);
