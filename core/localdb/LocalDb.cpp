@@ -22,6 +22,7 @@ const ColumnTable &typeColumns()
 {
     static const ColumnTable t = [] {
         ColumnTable c;
+        // The schema itself: which "dataN" columns a row of each type fills, by column number.
         c[pim::code(pim::ENTITY_NAME)] = {1, 2, 3, 4, 5, 6, 7, 8};
         c[pim::code(pim::ENTITY_PHOTO)] = {4, 15};
         for (pim::EntityType type : {pim::ENTITY_PHONE, pim::ENTITY_EMAIL, pim::ENTITY_NICKNAME, pim::ENTITY_EVENT,
@@ -79,10 +80,10 @@ void requireEntityType(pim::EntityType type)
 void bindEntityValues(Sqlite3Sql &sql, pim::EntityType type, const Entity &entity, bool hashSet = false)
 {
     for (int column : typeColumns()[pim::code(type)]) {
-        if (type == pim::ENTITY_PHOTO && column == 15)
-            sql.addBlobParam(entity.bytes(15));
-        else if (type == pim::ENTITY_PHOTO && column == 4)
-            sql.addTextParam(hashSet ? entity.text(4) : photoHash(entity));
+        if (type == pim::ENTITY_PHOTO && column == pim::photo::Bytes)
+            sql.addBlobParam(entity.bytes(pim::photo::Bytes));
+        else if (type == pim::ENTITY_PHOTO && column == pim::photo::Hash)
+            sql.addTextParam(hashSet ? entity.text(pim::photo::Hash) : photoHash(entity));
         else
             sql.addTextParam(entity.text(column));
     }
@@ -117,7 +118,8 @@ struct DataColumns
             const int index = data[column];
             if (index < 0)
                 continue;
-            entity.setValue(column, column == 15 ? QVariant(c.getBlob(index)) : QVariant(c.getText(index)));
+            entity.setValue(column,
+                            column == pim::photo::Bytes ? QVariant(c.getBlob(index)) : QVariant(c.getText(index)));
         }
         contact.entities()[*t].append(entity);
     }
@@ -373,7 +375,7 @@ void LocalDb::appendContactFilter(Sqlite3Sql &sql, qint64 groupId, const QString
         sql.appendSql(QStringLiteral(" where 1=1"));
     if (groupId != 0) {
         sql.appendSql(QStringLiteral(" and contact_id in (select contact_id from data where type=? and %1=?)")
-                          .arg(Entity::keyOfColumn(1)));
+                          .arg(Entity::keyOfColumn(pim::group::RowId)));
         sql.addIntParam(pim::code(pim::ENTITY_GROUP));
         sql.addTextParam(QString::number(groupId));
     }
@@ -500,12 +502,12 @@ void LocalDb::insertEntity(qint64 contactId, pim::EntityType type, Entity &entit
     requireEntityType(type);
     ensureOpen();
     if (type == pim::ENTITY_PHOTO)
-        entity.setValue(4, photoHash(entity)); // what is stored, so callers see it too
+        entity.setValue(pim::photo::Hash, photoHash(entity)); // what is stored, so callers see it too
     Sqlite3Prepared &insert = inserter(pim::code(type));
     insert.int64(contactId).int64(pim::code(type)).text(entity.srcId());
     for (int column : typeColumns()[pim::code(type)]) {
-        if (type == pim::ENTITY_PHOTO && column == 15)
-            insert.blob(entity.bytes(15));
+        if (type == pim::ENTITY_PHOTO && column == pim::photo::Bytes)
+            insert.blob(entity.bytes(pim::photo::Bytes));
         else
             insert.text(entity.text(column));
     }
@@ -542,7 +544,8 @@ void LocalDb::readEntityValues(const Sqlite3Cursor &cursor, pim::EntityType type
 {
     for (int column : columnsOfType(type)) {
         const QString &key = Entity::keyOfColumn(column);
-        entity.setValue(column, column == 15 ? QVariant(cursor.getBlob(key)) : QVariant(cursor.getText(key)));
+        entity.setValue(column,
+                        column == pim::photo::Bytes ? QVariant(cursor.getBlob(key)) : QVariant(cursor.getText(key)));
     }
 }
 
@@ -589,15 +592,15 @@ Entity LocalDb::setContactGroup(qint64 contactId, qint64 groupId, const QString 
 {
     removeGroupMembership(contactId);
     Sqlite3Sql sql(QStringLiteral("insert into data(type,contact_id,%1,%2) values(?,?,?,?)")
-                       .arg(Entity::keyOfColumn(1), Entity::keyOfColumn(2)));
+                       .arg(Entity::keyOfColumn(pim::group::RowId), Entity::keyOfColumn(pim::group::Name)));
     sql.addIntParam(pim::code(pim::ENTITY_GROUP));
     sql.addInt64Param(contactId);
     sql.addTextParam(QString::number(groupId));
     sql.addTextParam(groupName);
     m_db.executeThrow(sql);
     Entity membership(m_db.lastInsertId(), QString());
-    membership.setValue(1, QVariant(qulonglong(groupId)));
-    membership.setValue(2, groupName);
+    membership.setValue(pim::group::RowId, QVariant(qulonglong(groupId)));
+    membership.setValue(pim::group::Name, groupName);
     return membership;
 }
 
@@ -631,7 +634,7 @@ EntityMap LocalDb::saveContacts(const Contact &incoming, Contact &result, bool &
                 if (!mergeEntityIntoList(*m_rule, type, result.entities()[type], entity, out))
                     continue;
                 if (type == pim::ENTITY_GROUP)
-                    out.setValue(1, QString::number(ensureGroup(out.text(2))));
+                    out.setValue(pim::group::RowId, QString::number(ensureGroup(out.text(pim::group::Name))));
                 if (out.id() == 0) {
                     insertEntity(result.id(), type, out);
                     result.entities()[type].last() = out; // the merge appended it without an id

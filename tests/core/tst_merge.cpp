@@ -86,10 +86,11 @@ private slots:
         QTest::addColumn<int>("written");
         QTest::addColumn<bool>("firstIdKept");
 
+        using namespace pim;
         const auto phone = [](const char *n, const char *l) {
-            return entity({{1, s(n)}, {2, s(l)}, {3, QString()}});
+            return entity({{phone::Number, s(n)}, {phone::Label, s(l)}, {phone::CustomLabel, QString()}});
         };
-        const QList<int> c123{1, 2, 3};
+        const QList<int> c123{labelled::Value, labelled::Label, labelled::CustomLabel};
         QTest::newRow("phone same number, new label: label updated in place")
             << pim::ENTITY_PHONE << EntityList{phone("555", "1")} << phone("555", "2") << c123
             << QStringList{QStringLiteral("555|2|")} << 1 << true;
@@ -100,52 +101,67 @@ private slots:
             << pim::ENTITY_PHONE << EntityList{phone("555", "1")} << phone("555", "1") << c123
             << QStringList{QStringLiteral("555|1|")} << 0 << true;
         QTest::newRow("phone empty label does not wipe the stored one")
-            << pim::ENTITY_PHONE << EntityList{entity({{1, s("555")}, {2, s("1")}, {3, s("Boat")}})}
-            << entity({{1, s("555")}, {2, QString()}}) << c123 << QStringList{QStringLiteral("555|1|Boat")} << 1
-            << true;
+            << pim::ENTITY_PHONE
+            << EntityList{entity({{phone::Number, s("555")}, {phone::Label, s("1")}, {phone::CustomLabel, s("Boat")}})}
+            << entity({{phone::Number, s("555")}, {phone::Label, QString()}}) << c123
+            << QStringList{QStringLiteral("555|1|Boat")} << 1 << true;
         QTest::newRow("phone matches the second stored one")
             << pim::ENTITY_PHONE << EntityList{phone("111", "1"), phone("222", "1")} << phone("222", "3")
             << c123 << QStringList{QStringLiteral("111|1|"), QStringLiteral("222|3|")} << 1 << true;
         QTest::newRow("email custom label")
-            << pim::ENTITY_EMAIL << EntityList{entity({{1, s("a@b")}, {2, s("1")}})}
-            << entity({{1, s("a@b")}, {3, s("Privé")}}) << c123 << QStringList{s("a@b|1|Privé")} << 1 << true;
+            << pim::ENTITY_EMAIL << EntityList{entity({{email::Address, s("a@b")}, {email::Label, s("1")}})}
+            << entity({{email::Address, s("a@b")}, {email::CustomLabel, s("Privé")}}) << c123
+            << QStringList{s("a@b|1|Privé")} << 1 << true;
         QTest::newRow("second note: added")
-            << pim::ENTITY_NOTE << EntityList{entity({{1, s("first")}})} << entity({{1, s("second")}})
-            << QList<int>{1} << QStringList{QStringLiteral("first"), QStringLiteral("second")} << 1 << true;
+            << pim::ENTITY_NOTE << EntityList{entity({{note::Text, s("first")}})} << entity({{note::Text, s("second")}})
+            << QList<int>{note::Text} << QStringList{QStringLiteral("first"), QStringLiteral("second")} << 1 << true;
         QTest::newRow("event same date, other label: updated")
-            << pim::ENTITY_EVENT << EntityList{entity({{1, s("2000-01-02")}, {2, s("3")}})}
-            << entity({{1, s("2000-01-02")}, {2, s("1")}}) << c123 << QStringList{QStringLiteral("2000-01-02|1|")}
-            << 1 << true;
+            << pim::ENTITY_EVENT << EntityList{entity({{event::Date, s("2000-01-02")}, {event::Label, s("3")}})}
+            << entity({{event::Date, s("2000-01-02")}, {event::Label, s("1")}}) << c123
+            << QStringList{QStringLiteral("2000-01-02|1|")} << 1 << true;
         QTest::newRow("nickname is single: replaced in place")
-            << pim::ENTITY_NICKNAME << EntityList{entity({{1, s("Bob")}})} << entity({{1, s("Бобби")}})
-            << QList<int>{1} << QStringList{s("Бобби")} << 1 << true;
+            << pim::ENTITY_NICKNAME << EntityList{entity({{nickname::Name, s("Bob")}})}
+            << entity({{nickname::Name, s("Бобби")}}) << QList<int>{nickname::Name} << QStringList{s("Бобби")} << 1
+            << true;
         QTest::newRow("organization is single; its label is not merged")
-            << pim::ENTITY_ORGANIZATION << EntityList{entity({{1, s("Acme")}, {2, s("1")}, {4, s("Dev")}})}
-            << entity({{1, s("Acme")}, {2, s("0")}, {3, s("x")}, {4, s("CTO")}}) << QList<int>{1, 2, 3, 4}
+            << pim::ENTITY_ORGANIZATION
+            << EntityList{entity({{organization::Company, s("Acme")},
+                                  {organization::Label, s("1")},
+                                  {organization::Title, s("Dev")}})}
+            << entity({{organization::Company, s("Acme")},
+                       {organization::Label, s("0")},
+                       {organization::CustomLabel, s("x")},
+                       {organization::Title, s("CTO")}})
+            << QList<int>{organization::Company, organization::Label, organization::CustomLabel, organization::Title}
             << QStringList{QStringLiteral("Acme|1||CTO")} << 1 << true;
         QTest::newRow("postal same text: parts merged")
-            << pim::ENTITY_POSTAL << EntityList{entity({{1, s("Main St 1")}, {7, s("Oslo")}})}
-            << entity({{1, s("Main St 1")}, {10, s("Norge")}, {5, s("not merged")}}) << QList<int>{1, 5, 7, 10}
+            << pim::ENTITY_POSTAL
+            << EntityList{entity({{postal::Formatted, s("Main St 1")}, {postal::City, s("Oslo")}})}
+            << entity({{postal::Formatted, s("Main St 1")},
+                       {postal::Country, s("Norge")},
+                       {postal::PoBox, s("not merged")}})
+            << QList<int>{postal::Formatted, postal::PoBox, postal::City, postal::Country}
             << QStringList{QStringLiteral("Main St 1||Oslo|Norge")} << 1 << true;
         QTest::newRow("im other protocol: added")
-            << pim::ENTITY_IM << EntityList{entity({{1, s("zoe")}, {5, s("1")}})}
-            << entity({{1, s("zoe")}, {5, s("4")}}) << QList<int>{1, 5}
+            << pim::ENTITY_IM << EntityList{entity({{im::Handle, s("zoe")}, {im::Protocol, s("1")}})}
+            << entity({{im::Handle, s("zoe")}, {im::Protocol, s("4")}}) << QList<int>{im::Handle, im::Protocol}
             << QStringList{QStringLiteral("zoe|1"), QStringLiteral("zoe|4")} << 1 << true;
-        QTest::newRow("relation") << pim::ENTITY_RELATION << EntityList{entity({{1, s("Ana")}, {2, s("13")}})}
-                                  << entity({{1, s("Ana")}, {2, s("2")}}) << c123 << QStringList{s("Ana|2|")} << 1
-                                  << true;
+        QTest::newRow("relation") << pim::ENTITY_RELATION
+                                  << EntityList{entity({{relation::Name, s("Ana")}, {relation::Label, s("13")}})}
+                                  << entity({{relation::Name, s("Ana")}, {relation::Label, s("2")}}) << c123
+                                  << QStringList{s("Ana|2|")} << 1 << true;
         QTest::newRow("website") << pim::ENTITY_WEBSITE << EntityList{}
-                                 << entity({{1, s("https://a")}, {2, s("2")}}) << c123
+                                 << entity({{website::Url, s("https://a")}, {website::Label, s("2")}}) << c123
                                  << QStringList{s("https://a|2|")} << 1 << false;
         QTest::newRow("new entity without any merge key: not stored")
-            << pim::ENTITY_PHONE << EntityList{} << entity({{5, s("ignored")}}) << c123 << QStringList{} << 0
-            << false;
+            << pim::ENTITY_PHONE << EntityList{} << entity({{5, s("ignored")}}) // data5: a column phones do not use
+            << c123 << QStringList{} << 0 << false;
         QTest::newRow("new entity with empty merge keys: stored empty")
-            << pim::ENTITY_PHONE << EntityList{} << entity({{1, QString()}}) << c123 << QStringList{s("||")} << 1
-            << false;
+            << pim::ENTITY_PHONE << EntityList{} << entity({{phone::Number, QString()}}) << c123 << QStringList{s("||")}
+            << 1 << false;
         QTest::newRow("name entities are never merged")
-            << pim::ENTITY_NAME << EntityList{entity({{2, s("Ann")}})} << entity({{2, s("Other")}})
-            << QList<int>{2} << QStringList{QStringLiteral("Ann")} << 0 << true;
+            << pim::ENTITY_NAME << EntityList{entity({{name::First, s("Ann")}})} << entity({{name::First, s("Other")}})
+            << QList<int>{name::First} << QStringList{QStringLiteral("Ann")} << 0 << true;
     }
 
     void mergeRules()
@@ -192,14 +208,14 @@ private slots:
     {
         auto db = freshDb();
         Contact first(0, QString(), QStringLiteral("Ann"));
-        first.addEntity(pim::ENTITY_GROUP, entity({{2, s("Work")}}));
+        first.addEntity(pim::ENTITY_GROUP, entity({{pim::group::Name, s("Work")}}));
         Contact result;
         bool merged = true;
         (void)db->saveContacts(first, result, merged);
         QVERIFY(!merged);
 
         Contact again(0, QString(), QStringLiteral("Ann"));
-        again.addEntity(pim::ENTITY_GROUP, entity({{1, s("999")}, {2, s("Família")}}));
+        again.addEntity(pim::ENTITY_GROUP, entity({{pim::group::RowId, s("999")}, {pim::group::Name, s("Família")}}));
         (void)db->saveContacts(again, result, merged);
         QVERIFY(merged);
 
@@ -210,8 +226,8 @@ private slots:
         const EntityList memberships = db->loadContact(result.id()).entities(pim::ENTITY_GROUP);
         QCOMPARE(memberships.size(), 1);
         // The incoming id means nothing here: the membership points at this database's group.
-        QCOMPARE(memberships.first().text(1), QString::number(groupIds.value(s("Família"))));
-        QCOMPARE(memberships.first().text(2), s("Família"));
+        QCOMPARE(memberships.first().text(pim::group::RowId), QString::number(groupIds.value(s("Família"))));
+        QCOMPARE(memberships.first().text(pim::group::Name), s("Família"));
         QCOMPARE(db->searchContacts(groupIds.value(s("Família")), QString()).size(), 1);
         QVERIFY(db->searchContacts(groupIds.value(QStringLiteral("Work")), QString()).isEmpty());
     }
@@ -220,31 +236,33 @@ private slots:
     {
         auto db = freshDb();
         Contact c(0, QString(), QStringLiteral("P"));
-        c.addEntity(pim::ENTITY_PHOTO, entity({{15, QByteArray("one")}}));
+        c.addEntity(pim::ENTITY_PHOTO, entity({{pim::photo::Bytes, QByteArray("one")}}));
         Contact result;
         bool merged = false;
         (void)db->saveContacts(c, result, merged);
         const qint64 photoId = db->loadContact(result.id()).entities(pim::ENTITY_PHOTO).first().id();
 
         Contact same(0, QString(), QStringLiteral("P"));
-        same.addEntity(pim::ENTITY_PHOTO, entity({{4, photoHash(QByteArray("one"))}, {15, QByteArray("one")}}));
+        same.addEntity(
+            pim::ENTITY_PHOTO,
+            entity({{pim::photo::Hash, photoHash(QByteArray("one"))}, {pim::photo::Bytes, QByteArray("one")}}));
         QVERIFY(db->saveContacts(same, result, merged).isEmpty()); // same picture: nothing to write
 
         Contact other(0, QString(), QStringLiteral("P"));
-        other.addEntity(pim::ENTITY_PHOTO, entity({{15, QByteArray("two")}}));
+        other.addEntity(pim::ENTITY_PHOTO, entity({{pim::photo::Bytes, QByteArray("two")}}));
         (void)db->saveContacts(other, result, merged);
         const EntityList photos = db->loadContact(result.id()).entities(pim::ENTITY_PHOTO);
         QCOMPARE(photos.size(), 1);
         QCOMPARE(photos.first().id(), photoId);
-        QCOMPARE(photos.first().bytes(15), QByteArray("two"));
-        QCOMPARE(photos.first().text(4), photoHash(QByteArray("two")));
+        QCOMPARE(photos.first().bytes(pim::photo::Bytes), QByteArray("two"));
+        QCOMPARE(photos.first().text(pim::photo::Hash), photoHash(QByteArray("two")));
     }
 
     void newContactStoresFirstNameEntityAndEverything()
     {
         auto db = freshDb();
         Contact in = everyTypeContact(s("Zoë Łukasiewicz-李"));
-        Entity secondName = entity({{2, s("Other")}});
+        Entity secondName = entity({{pim::name::First, s("Other")}});
         in.entities()[pim::ENTITY_NAME].first().setSrcId(QStringLiteral("name-src"));
         in.addEntity(pim::ENTITY_NAME, secondName);
         Contact result;
@@ -259,15 +277,16 @@ private slots:
         const Contact stored = db->loadContact(result.id());
         QCOMPARE(stored.fullName(), in.fullName());
         QCOMPARE(stored.entities(pim::ENTITY_NAME).size(), 1);
-        QCOMPARE(stored.entities(pim::ENTITY_NAME).first().text(2), s("Zoë"));
+        QCOMPARE(stored.entities(pim::ENTITY_NAME).first().text(pim::name::First), s("Zoë"));
         QVERIFY(stored.entities(pim::ENTITY_NAME).first().srcId().isEmpty());
         for (auto it = stored.entities().cbegin(); it != stored.entities().cend(); ++it) {
             QCOMPARE(it.value().size(), 1);
             QVERIFY(it.value().first().srcId().isEmpty()); // added by a merge: no source id
             QCOMPARE(it.value().first().id(), result.entities(it.key()).first().id());
         }
-        QCOMPARE(stored.entities(pim::ENTITY_PHONE).first().text(1), s("+49 30 1234"));
-        QCOMPARE(stored.entities(pim::ENTITY_PHOTO).first().text(4), photoHash(in.entities(pim::ENTITY_PHOTO).first()));
+        QCOMPARE(stored.entities(pim::ENTITY_PHONE).first().text(pim::phone::Number), s("+49 30 1234"));
+        QCOMPARE(stored.entities(pim::ENTITY_PHOTO).first().text(pim::photo::Hash),
+                 photoHash(in.entities(pim::ENTITY_PHOTO).first()));
 
         // Again: merged, no second contact, no entity added.
         Contact again;
@@ -283,9 +302,9 @@ private slots:
     {
         auto db = freshDb();
         Contact a(0, QString(), QString());
-        a.addEntity(pim::ENTITY_PHONE, entity({{1, s("111")}}));
+        a.addEntity(pim::ENTITY_PHONE, entity({{pim::phone::Number, s("111")}}));
         Contact b(0, QString(), QString());
-        b.addEntity(pim::ENTITY_PHONE, entity({{1, s("222")}}));
+        b.addEntity(pim::ENTITY_PHONE, entity({{pim::phone::Number, s("222")}}));
         Contact result;
         bool merged = true;
         (void)db->saveContacts(a, result, merged);
@@ -299,11 +318,11 @@ private slots:
     {
         auto db = freshDb();
         Contact anna(0, QString(), QStringLiteral("Anna"));
-        anna.addEntity(pim::ENTITY_PHONE, entity({{1, s("111")}}));
+        anna.addEntity(pim::ENTITY_PHONE, entity({{pim::phone::Number, s("111")}}));
         Contact pct(0, QString(), QStringLiteral("%"));
-        pct.addEntity(pim::ENTITY_PHONE, entity({{1, s("222")}}));
+        pct.addEntity(pim::ENTITY_PHONE, entity({{pim::phone::Number, s("222")}}));
         Contact underscore(0, QString(), QStringLiteral("A_na"));
-        underscore.addEntity(pim::ENTITY_PHONE, entity({{1, s("333")}}));
+        underscore.addEntity(pim::ENTITY_PHONE, entity({{pim::phone::Number, s("333")}}));
         Contact result;
         bool merged = false;
         for (const Contact &c : {anna, pct, underscore}) {
@@ -330,11 +349,11 @@ private slots:
         db->close();
 
         Contact good(0, QString(), QStringLiteral("Good"));
-        good.addEntity(pim::ENTITY_PHONE, entity({{1, s("1")}}));
+        good.addEntity(pim::ENTITY_PHONE, entity({{pim::phone::Number, s("1")}}));
         Contact bad(0, QString(), QStringLiteral("Bad"));
-        bad.addEntity(pim::ENTITY_NAME, entity({{2, s("Bad")}}));
-        bad.addEntity(pim::ENTITY_PHONE, entity({{1, s("2")}}));
-        bad.addEntity(pim::ENTITY_EMAIL, entity({{1, s("BOOM")}}));
+        bad.addEntity(pim::ENTITY_NAME, entity({{pim::name::First, s("Bad")}}));
+        bad.addEntity(pim::ENTITY_PHONE, entity({{pim::phone::Number, s("2")}}));
+        bad.addEntity(pim::ENTITY_EMAIL, entity({{pim::email::Address, s("BOOM")}}));
 
         Contact result;
         bool merged = false;
@@ -355,7 +374,7 @@ private slots:
         // And when the caller rolls back, nothing of the batch stays.
         db->beginTransaction();
         Contact other(0, QString(), QStringLiteral("Other"));
-        other.addEntity(pim::ENTITY_NOTE, entity({{1, s("n")}}));
+        other.addEntity(pim::ENTITY_NOTE, entity({{pim::note::Text, s("n")}}));
         (void)db->saveContacts(other, result, merged);
         QVERIFY_THROWS_EXCEPTION(std::exception, (void)db->saveContacts(bad, result, merged));
         db->endTransaction(false);
@@ -365,17 +384,18 @@ private slots:
     void mergeEntityIntoListSingleTypeUsesFirstAsBase()
     {
         const LocalDbCombineRule rule;
-        EntityList stored{entity({{1, s("Bob")}}), entity({{1, s("Rob")}})};
+        EntityList stored{entity({{pim::nickname::Name, s("Bob")}}), entity({{pim::nickname::Name, s("Rob")}})};
         stored[0].setId(7);
         Entity out;
-        QVERIFY(mergeEntityIntoList(rule, pim::ENTITY_NICKNAME, stored, entity({{1, s("Bobby")}}), out));
+        QVERIFY(
+            mergeEntityIntoList(rule, pim::ENTITY_NICKNAME, stored, entity({{pim::nickname::Name, s("Bobby")}}), out));
         QCOMPARE(out.id(), 7);
-        QCOMPARE(out.text(1), s("Bobby"));
+        QCOMPARE(out.text(pim::nickname::Name), s("Bobby"));
         QCOMPARE(stored.size(), 3);
-        QCOMPARE(stored.first().text(1), s("Bob")); // the base in the list is not changed
+        QCOMPARE(stored.first().text(pim::nickname::Name), s("Bob")); // the base in the list is not changed
 
         Entity none;
-        QVERIFY(!mergeEntityIntoList(rule, pim::ENTITY_NAME, stored, entity({{1, s("x")}}), none));
+        QVERIFY(!mergeEntityIntoList(rule, pim::ENTITY_NAME, stored, entity({{pim::name::Display, s("x")}}), none));
         QVERIFY(!none.hasValues());
     }
 };
