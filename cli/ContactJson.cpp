@@ -45,7 +45,7 @@ QJsonObject ContactJson::entity(pim::EntityType type, const Entity &entity)
 {
     QJsonObject object{{QStringLiteral("id"), entity.id()}, {QStringLiteral("srcId"), entity.srcId()}};
     if (type == pim::ENTITY_PHOTO) {
-        const QByteArray picture = entity.bytes(15);
+        const QByteArray picture = entity.bytes(pim::photo::Bytes);
         object.insert(QStringLiteral("size"), picture.size());
         object.insert(QStringLiteral("hash"), photoHash(picture));
         return object;
