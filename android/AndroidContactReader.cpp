@@ -143,8 +143,8 @@ AndroidContactReader::Outcome AndroidContactReader::run()
                             report(receiving, m_received, m_total, countText.arg(m_received).arg(m_total));
                             sinceReport.restart();
                         }
-                    } else if (type == pim::ENTITY_GROUP && !entity.text(2).isEmpty()) {
-                        entity.setValue(1, m_cache.ensureGroup(entity.text(2)));
+                    } else if (type == pim::ENTITY_GROUP && !entity.text(pim::group::Name).isEmpty()) {
+                        entity.setValue(pim::group::RowId, m_cache.ensureGroup(entity.text(pim::group::Name)));
                     }
                     const qint64 contactId = contactIds.value(contactKey, 0);
                     if (contactId == 0) {
