@@ -117,8 +117,8 @@ void RawContactStore::insertAll(const QList<Contact> &contacts, qsizetype count)
                     bindText(d, 3, entity.srcId());
                     int index = 4;
                     for (int column : LocalDb::columnsOfType(type)) {
-                        if (column == 15) {
-                            const QByteArray bytes = entity.bytes(15);
+                        if (column == pim::photo::Bytes) {
+                            const QByteArray bytes = entity.bytes(pim::photo::Bytes);
                             sqlite3_bind_blob64(d, index, bytes.constData(), quint64(bytes.size()), SQLITE_TRANSIENT);
                         } else {
                             bindText(d, index, entity.text(column));
@@ -174,8 +174,10 @@ RawContactStore::ScanResult RawContactStore::scanAll()
         result.checksum += text(srcId).size() + text(fullName).size() + text(contactSrcId).size();
         for (int column = 1; column < Entity::ColumnCount; ++column)
             result.checksum += text(data[column]).size();
-        const void *blob = sqlite3_column_blob(s, data[15]);
-        result.checksum += blob ? QByteArray(static_cast<const char *>(blob), sqlite3_column_bytes(s, data[15])).size() : 0;
+        const int bytes = data[pim::photo::Bytes];
+        const void *blob = sqlite3_column_blob(s, bytes);
+        result.checksum
+            += blob ? QByteArray(static_cast<const char *>(blob), sqlite3_column_bytes(s, bytes)).size() : 0;
     }
     if (rc != SQLITE_DONE)
         fail(m_db, "select");
