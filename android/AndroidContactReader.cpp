@@ -125,13 +125,15 @@ AndroidContactReader::Outcome AndroidContactReader::run()
                     if (!record.startsWith("$ent:"))
                         continue;
                     splitFields(QByteArrayView(record).sliced(5), parts);
-                    int type = 0;
+                    int typeCode = 0;
                     qint64 contactKey = 0;
-                    if (!androidrecord::parseEntityId(parts.first(), &type, &contactKey))
+                    if (!androidrecord::parseEntityId(parts.first(), &typeCode, &contactKey))
                         raise(QStringLiteral("Invalid:%1").arg(QString::fromLatin1(record.left(200))));
+                    const std::optional<pim::EntityType> type = pim::entityTypeOf(typeCode);
                     const QString srcId = QString::fromLatin1(parts.first());
                     Entity entity(0, srcId);
-                    androidrecord::decodeEntity(parts, type, entity);
+                    if (type)
+                        androidrecord::decodeEntity(parts, *type, entity);
                     if (type == pim::ENTITY_NAME) {
                         Contact contact(0, srcId, formatFullName(entity));
                         m_cache.insertContact(contact);
@@ -141,8 +143,8 @@ AndroidContactReader::Outcome AndroidContactReader::run()
                             report(receiving, m_received, m_total, countText.arg(m_received).arg(m_total));
                             sinceReport.restart();
                         }
-                    } else if (type == pim::ENTITY_GROUP && !entity.text(2).isEmpty()) {
-                        entity.setValue(1, m_cache.ensureGroup(entity.text(2)));
+                    } else if (type == pim::ENTITY_GROUP && !entity.text(pim::group::Name).isEmpty()) {
+                        entity.setValue(pim::group::RowId, m_cache.ensureGroup(entity.text(pim::group::Name)));
                     }
                     const qint64 contactId = contactIds.value(contactKey, 0);
                     if (contactId == 0) {
@@ -151,7 +153,8 @@ AndroidContactReader::Outcome AndroidContactReader::run()
                         qDebug("Android Sync, entity before its name, skipped: %s", parts.first().toByteArray().constData());
                         continue;
                     }
-                    m_cache.insertEntity(contactId, type, entity);
+                    // A code this program does not know fails the read, as the store refuses it.
+                    m_cache.insertEntity(contactId, LocalDb::storableType(typeCode), entity);
                 }
             } else if (line.startsWith("$bye:")) {
                 m_cache.restoreIndexes(indexes);

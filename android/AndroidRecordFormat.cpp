@@ -11,6 +11,7 @@
 #include <QLatin1StringView>
 
 #include <limits>
+#include <span>
 
 namespace androidrecord {
 
@@ -26,25 +27,39 @@ struct WordEntry
     const char16_t *word;
 };
 
+// Word tables, by the code of the type whose label they name.
+constexpr int kPhone = pim::code(pim::ENTITY_PHONE);
+constexpr int kEmail = pim::code(pim::ENTITY_EMAIL);
+constexpr int kNickname = pim::code(pim::ENTITY_NICKNAME);
+constexpr int kEvent = pim::code(pim::ENTITY_EVENT);
+constexpr int kIm = pim::code(pim::ENTITY_IM);
+constexpr int kOrganization = pim::code(pim::ENTITY_ORGANIZATION);
+constexpr int kRelation = pim::code(pim::ENTITY_RELATION);
+constexpr int kPostal = pim::code(pim::ENTITY_POSTAL);
+constexpr int kWebsite = pim::code(pim::ENTITY_WEBSITE);
+
 // The companion uses the same words, misspelt "parnet" included.
 constexpr WordEntry kWords[] = {
-    {3, 1, u"home"}, {3, 2, u"mobile"}, {3, 3, u"work"}, {3, 4, u"work fax"}, {3, 5, u"home fax"},
-    {3, 6, u"pager"}, {3, 0, u"other"}, {3, 8, u"callback"}, {3, 9, u"car"}, {3, 10, u"company main"},
-    {3, 11, u"isdn"}, {3, 12, u"main"}, {3, 13, u"other fax"}, {3, 14, u"radio"}, {3, 15, u"telex"},
-    {3, 16, u"ttytdd"}, {3, 17, u"work mobile"}, {3, 18, u"work pager"}, {3, 19, u"assistant"}, {3, 20, u"mms"},
-    {4, 1, u"home"}, {4, 2, u"work"}, {4, 0, u"other"}, {4, 4, u"mobile"},
-    {5, 1, u"default"}, {5, 2, u"other"}, {5, 4, u"short"}, {5, 5, u"init"},
-    {6, 1, u"anniversary"}, {6, 3, u"birthday"}, {6, 0, u"other"},
-    {8, 1, u"home"}, {8, 2, u"work"}, {8, 0, u"other"},
-    {99, 1, u"aim"}, {99, 2, u"msn"}, {99, 3, u"yahoo"}, {99, 4, u"skype"}, {99, 5, u"qq"},
-    {99, 6, u"googletalk"}, {99, 7, u"icq"}, {99, 8, u"jabber"}, {99, 9, u"netmeeting"},
-    {10, 1, u"work"}, {10, 0, u"other"},
-    {11, 1, u"assistant"}, {11, 2, u"brother"}, {11, 3, u"child"}, {11, 4, u"dom partner"}, {11, 5, u"father"},
-    {11, 6, u"friend"}, {11, 7, u"manager"}, {11, 8, u"mother"}, {11, 9, u"parnet"}, {11, 10, u"partner"},
-    {11, 11, u"refby"}, {11, 12, u"relative"}, {11, 13, u"sister"}, {11, 14, u"spouse"},
-    {12, 1, u"home"}, {12, 2, u"work"}, {12, 0, u"other"},
-    {13, 1, u"homepage"}, {13, 2, u"blog"}, {13, 3, u"profile"}, {13, 4, u"home"}, {13, 5, u"work"},
-    {13, 6, u"ftp"}, {13, 0, u"other"},
+    {kPhone, 1, u"home"}, {kPhone, 2, u"mobile"}, {kPhone, 3, u"work"}, {kPhone, 4, u"work fax"},
+    {kPhone, 5, u"home fax"}, {kPhone, 6, u"pager"}, {kPhone, 0, u"other"}, {kPhone, 8, u"callback"},
+    {kPhone, 9, u"car"}, {kPhone, 10, u"company main"}, {kPhone, 11, u"isdn"}, {kPhone, 12, u"main"},
+    {kPhone, 13, u"other fax"}, {kPhone, 14, u"radio"}, {kPhone, 15, u"telex"}, {kPhone, 16, u"ttytdd"},
+    {kPhone, 17, u"work mobile"}, {kPhone, 18, u"work pager"}, {kPhone, 19, u"assistant"}, {kPhone, 20, u"mms"},
+    {kEmail, 1, u"home"}, {kEmail, 2, u"work"}, {kEmail, 0, u"other"}, {kEmail, 4, u"mobile"},
+    {kNickname, 1, u"default"}, {kNickname, 2, u"other"}, {kNickname, 4, u"short"}, {kNickname, 5, u"init"},
+    {kEvent, 1, u"anniversary"}, {kEvent, 3, u"birthday"}, {kEvent, 0, u"other"},
+    {kIm, 1, u"home"}, {kIm, 2, u"work"}, {kIm, 0, u"other"},
+    {kImProtocolTable, 1, u"aim"}, {kImProtocolTable, 2, u"msn"}, {kImProtocolTable, 3, u"yahoo"},
+    {kImProtocolTable, 4, u"skype"}, {kImProtocolTable, 5, u"qq"}, {kImProtocolTable, 6, u"googletalk"},
+    {kImProtocolTable, 7, u"icq"}, {kImProtocolTable, 8, u"jabber"}, {kImProtocolTable, 9, u"netmeeting"},
+    {kOrganization, 1, u"work"}, {kOrganization, 0, u"other"},
+    {kRelation, 1, u"assistant"}, {kRelation, 2, u"brother"}, {kRelation, 3, u"child"}, {kRelation, 4, u"dom partner"},
+    {kRelation, 5, u"father"}, {kRelation, 6, u"friend"}, {kRelation, 7, u"manager"}, {kRelation, 8, u"mother"},
+    {kRelation, 9, u"parnet"}, {kRelation, 10, u"partner"}, {kRelation, 11, u"refby"}, {kRelation, 12, u"relative"},
+    {kRelation, 13, u"sister"}, {kRelation, 14, u"spouse"},
+    {kPostal, 1, u"home"}, {kPostal, 2, u"work"}, {kPostal, 0, u"other"},
+    {kWebsite, 1, u"homepage"}, {kWebsite, 2, u"blog"}, {kWebsite, 3, u"profile"}, {kWebsite, 4, u"home"},
+    {kWebsite, 5, u"work"}, {kWebsite, 6, u"ftp"}, {kWebsite, 0, u"other"},
 };
 
 struct WordTables
@@ -76,7 +91,7 @@ QString w(int table, const Entity &entity, int column)
 
 QString eventDate(const Entity &entity)
 {
-    const QString text = entity.text(1);
+    const QString text = entity.text(pim::event::Date);
     QDate date = QDate::fromString(text, Qt::ISODate);
     if (!date.isValid())
         date = QDateTime::fromString(text, Qt::ISODate).date();
@@ -100,21 +115,55 @@ private:
 };
 
 // Word, then custom label: a non-empty custom label wins and sets the code to 0.
-bool decodeLabel(const Parts &parts, int type, Entity &entity)
+bool decodeLabel(const Parts &parts, pim::EntityType type, Entity &entity)
 {
     if (!parts.has(1))
         return false;
-    entity.setValue(2, androidLabelCode(type, parts.raw(1)));
+    entity.setValue(pim::labelled::Label, androidLabelCode(pim::code(type), parts.raw(1)));
     if (!parts.has(2))
         return false;
     const QString custom = parts.text(2);
-    entity.setValue(3, custom);
+    entity.setValue(pim::labelled::CustomLabel, custom);
     if (!custom.isEmpty())
-        entity.setValue(2, 0);
+        entity.setValue(pim::labelled::Label, 0);
     return true;
 }
 
-void decodeTexts(const Parts &parts, int first, std::initializer_list<int> columns, Entity &entity)
+// The free-text fields of a type in wire order; they follow the identifier, or the label word
+// and custom label where the type sends them (and, for an event, the date). The IM handle comes
+// after the protocol and is not listed.
+std::span<const int> textFields(pim::EntityType type)
+{
+    using namespace pim;
+    static constexpr int kName[] = {name::Prefix, name::First, name::Middle, name::Last, name::Suffix};
+    static constexpr int kValue[] = {labelled::Value};
+    static constexpr int kGroup[] = {group::Name};
+    static constexpr int kNote[] = {note::Text};
+    static constexpr int kOrganization[] = {organization::Company, organization::Department, organization::Title};
+    static constexpr int kPostal[] = {postal::Country, postal::Region, postal::City, postal::Street, postal::Postcode};
+    switch (type) {
+    case ENTITY_NAME:
+        return kName;
+    case ENTITY_PHONE:
+    case ENTITY_EMAIL:
+    case ENTITY_NICKNAME:
+    case ENTITY_RELATION:
+    case ENTITY_WEBSITE:
+        return kValue;
+    case ENTITY_GROUP:
+        return kGroup;
+    case ENTITY_NOTE:
+        return kNote;
+    case ENTITY_ORGANIZATION:
+        return kOrganization;
+    case ENTITY_POSTAL:
+        return kPostal;
+    default:
+        return {};
+    }
+}
+
+void decodeTexts(const Parts &parts, int first, std::span<const int> columns, Entity &entity)
 {
     int index = first;
     for (int column : columns) {
@@ -127,16 +176,16 @@ void decodeTexts(const Parts &parts, int first, std::initializer_list<int> colum
 
 } // namespace
 
-QString androidLabelName(int type, int code)
+QString androidLabelName(int table, int code)
 {
-    return wordTables().byKey.value(type * 100 + code);
+    return wordTables().byKey.value(table * 100 + code);
 }
 
-int androidLabelCode(int type, QByteArrayView word)
+int androidLabelCode(int table, QByteArrayView word)
 {
     // A few dozen short words: a scan costs less than building a key to look one up.
     for (const WordEntry &entry : kWords) {
-        if (entry.table != type)
+        if (entry.table != table)
             continue;
         const QStringView candidate(entry.word);
         if (candidate.size() == word.size() && QLatin1StringView(word.data(), word.size()) == candidate)
@@ -145,18 +194,18 @@ int androidLabelCode(int type, QByteArrayView word)
     return 0;
 }
 
-int androidLabelCode(int type, const QString &word)
+int androidLabelCode(int table, const QString &word)
 {
     const QByteArray latin1 = word.toLatin1();
     // Characters outside Latin-1 would turn into '?' and could match a word by accident.
-    return QString::fromLatin1(latin1) == word ? androidLabelCode(type, QByteArrayView(latin1)) : 0;
+    return QString::fromLatin1(latin1) == word ? androidLabelCode(table, QByteArrayView(latin1)) : 0;
 }
 
-QString makeEntityId(int type, qint64 contactKey, qint64 contactKey2, const Entity &entity)
+QString makeEntityId(pim::EntityType type, qint64 contactKey, qint64 contactKey2, const Entity &entity)
 {
     if (!entity.srcId().isEmpty())
         return entity.srcId();
-    return QStringLiteral("%1/%2/%3/%4").arg(type).arg(contactKey).arg(contactKey2).arg(-entity.id());
+    return QStringLiteral("%1/%2/%3/%4").arg(pim::code(type)).arg(contactKey).arg(contactKey2).arg(-entity.id());
 }
 
 namespace {
@@ -218,49 +267,39 @@ bool parseEntityId(const QString &text, int *type, qint64 *contactKey, qint64 *c
     return QString::fromLatin1(latin1) == text && parseEntityId(QByteArrayView(latin1), type, contactKey, contactKey2, entityKey);
 }
 
-QString encodeEntity(int type, qint64 contactKey, qint64 contactKey2, const Entity &entity)
+QString encodeEntity(pim::EntityType type, qint64 contactKey, qint64 contactKey2, const Entity &entity)
 {
+    using namespace pim;
     QStringList parts{makeEntityId(type, contactKey, contactKey2, entity)};
     switch (type) {
-    case pim::ENTITY_NAME:
-        parts << b(entity, 5) << b(entity, 2) << b(entity, 4) << b(entity, 3) << b(entity, 6);
+    case ENTITY_PHOTO:
+        parts << QString::fromLatin1(entity.bytes(photo::Bytes).toBase64());
         break;
-    case pim::ENTITY_PHOTO:
-        parts << QString::fromLatin1(entity.bytes(15).toBase64());
+    case ENTITY_PHONE:
+    case ENTITY_EMAIL:
+    case ENTITY_NICKNAME:
+    case ENTITY_RELATION:
+    case ENTITY_WEBSITE:
+    case ENTITY_ORGANIZATION:
+    case ENTITY_POSTAL:
+        parts << w(code(type), entity, labelled::Label) << b(entity, labelled::CustomLabel);
         break;
-    case pim::ENTITY_PHONE:
-    case pim::ENTITY_EMAIL:
-    case pim::ENTITY_NICKNAME:
-    case pim::ENTITY_RELATION:
-    case pim::ENTITY_WEBSITE:
-        parts << w(type, entity, 2) << b(entity, 3) << b(entity, 1);
+    case ENTITY_EVENT:
+        parts << w(code(type), entity, event::Label) << b(entity, event::CustomLabel) << eventDate(entity);
         break;
-    case pim::ENTITY_EVENT:
-        parts << w(type, entity, 2) << b(entity, 3) << eventDate(entity);
-        break;
-    case pim::ENTITY_GROUP:
-        parts << b(entity, 2);
-        break;
-    case pim::ENTITY_IM:
-        parts << w(type, entity, 2) << b(entity, 3) << w(kImProtocolTable, entity, 5) << b(entity, 6) << b(entity, 1);
-        break;
-    case pim::ENTITY_NOTE:
-        parts << b(entity, 1);
-        break;
-    case pim::ENTITY_ORGANIZATION:
-        parts << w(type, entity, 2) << b(entity, 3) << b(entity, 1) << b(entity, 5) << b(entity, 4);
-        break;
-    case pim::ENTITY_POSTAL:
-        parts << w(type, entity, 2) << b(entity, 3) << b(entity, 10) << b(entity, 8) << b(entity, 7) << b(entity, 4)
-              << b(entity, 9);
+    case ENTITY_IM:
+        parts << w(code(type), entity, im::Label) << b(entity, im::CustomLabel)
+              << w(kImProtocolTable, entity, im::Protocol) << b(entity, im::CustomProtocol) << b(entity, im::Handle);
         break;
     default:
         break;
     }
+    for (int column : textFields(type))
+        parts << b(entity, column);
     return parts.join(u',');
 }
 
-void decodeEntity(const QStringList &fields, int type, Entity &entity)
+void decodeEntity(const QStringList &fields, pim::EntityType type, Entity &entity)
 {
     QList<QByteArray> latin1;
     latin1.reserve(fields.size());
@@ -271,62 +310,61 @@ void decodeEntity(const QStringList &fields, int type, Entity &entity)
     decodeEntity(views, type, entity);
 }
 
-void decodeEntity(const QList<QByteArrayView> &fields, int type, Entity &entity)
+void decodeEntity(const QList<QByteArrayView> &fields, pim::EntityType type, Entity &entity)
 {
+    using namespace pim;
     const Parts parts(fields);
     switch (type) {
-    case pim::ENTITY_NAME:
-        decodeTexts(parts, 1, {5, 2, 4, 3, 6}, entity);
-        entity.setValue(1, formatFullName(entity));
+    case ENTITY_NAME:
+        decodeTexts(parts, 1, textFields(type), entity);
+        entity.setValue(name::Display, formatFullName(entity));
         break;
-    case pim::ENTITY_PHOTO:
+    case ENTITY_PHOTO:
         if (parts.has(1))
-            entity.setValue(15, QByteArray::fromBase64(QByteArray::fromRawData(parts.raw(1).data(), parts.raw(1).size())));
+            entity.setValue(photo::Bytes,
+                            QByteArray::fromBase64(QByteArray::fromRawData(parts.raw(1).data(), parts.raw(1).size())));
         break;
-    case pim::ENTITY_PHONE:
-    case pim::ENTITY_EMAIL:
-    case pim::ENTITY_RELATION:
-    case pim::ENTITY_WEBSITE:
+    case ENTITY_PHONE:
+    case ENTITY_EMAIL:
+    case ENTITY_RELATION:
+    case ENTITY_WEBSITE:
+    case ENTITY_ORGANIZATION:
         if (decodeLabel(parts, type, entity))
-            decodeTexts(parts, 3, {1}, entity);
+            decodeTexts(parts, 3, textFields(type), entity);
         break;
-    case pim::ENTITY_NICKNAME:
-        entity.setValue(2, 1);
-        if (parts.has(3))
-            entity.setValue(1, parts.text(3));
+    case ENTITY_NICKNAME:
+        entity.setValue(nickname::Label, 1);
+        decodeTexts(parts, 3, textFields(type), entity);
         break;
-    case pim::ENTITY_EVENT:
+    case ENTITY_EVENT:
         if (decodeLabel(parts, type, entity) && parts.has(3)) {
             const QDate date = QDate::fromString(QString::fromLatin1(parts.raw(3)), QStringLiteral("yyyy-MM-dd"));
-            entity.setValue(1, date.isValid() ? date.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("T00:00:00") : QString());
+            entity.setValue(event::Date,
+                            date.isValid() ? date.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("T00:00:00")
+                                           : QString());
         }
         break;
-    case pim::ENTITY_GROUP:
-        decodeTexts(parts, 1, {2}, entity);
+    case ENTITY_GROUP:
+    case ENTITY_NOTE:
+        decodeTexts(parts, 1, textFields(type), entity);
         break;
-    case pim::ENTITY_IM:
+    case ENTITY_IM:
         if (decodeLabel(parts, type, entity) && parts.has(3)) {
-            entity.setValue(5, androidLabelCode(kImProtocolTable, parts.raw(3)));
+            entity.setValue(im::Protocol, androidLabelCode(kImProtocolTable, parts.raw(3)));
             if (parts.has(4)) {
                 const QString custom = parts.text(4);
-                entity.setValue(6, custom);
+                entity.setValue(im::CustomProtocol, custom);
                 if (!custom.isEmpty())
-                    entity.setValue(5, 0);
-                decodeTexts(parts, 5, {1}, entity);
+                    entity.setValue(im::Protocol, 0);
+                if (parts.has(5))
+                    entity.setValue(im::Handle, parts.text(5));
             }
         }
         break;
-    case pim::ENTITY_NOTE:
-        decodeTexts(parts, 1, {1}, entity);
-        break;
-    case pim::ENTITY_ORGANIZATION:
+    case ENTITY_POSTAL:
         if (decodeLabel(parts, type, entity))
-            decodeTexts(parts, 3, {1, 5, 4}, entity);
-        break;
-    case pim::ENTITY_POSTAL:
-        if (decodeLabel(parts, type, entity))
-            decodeTexts(parts, 3, {10, 8, 7, 4, 9}, entity);
-        entity.setValue(1, formatAddress(entity));
+            decodeTexts(parts, 3, textFields(type), entity);
+        entity.setValue(postal::Formatted, formatAddress(entity));
         break;
     default:
         break;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/model/EntityType.h"
+
 #include <QByteArrayView>
 #include <QList>
 #include <QString>
@@ -14,22 +16,23 @@ namespace androidrecord {
 
 // The entity's srcId when it has one; otherwise a new identifier whose entity part is the
 // negated local entity id.
-[[nodiscard]] QString makeEntityId(int type, qint64 contactKey, qint64 contactKey2, const Entity &entity);
+[[nodiscard]] QString makeEntityId(pim::EntityType type, qint64 contactKey, qint64 contactKey2, const Entity &entity);
 // True when the whole text is an identifier; fills the outputs given.
 bool parseEntityId(QByteArrayView text, int *type, qint64 *contactKey = nullptr, qint64 *contactKey2 = nullptr,
                    qint64 *entityKey = nullptr);
 bool parseEntityId(const QString &text, int *type, qint64 *contactKey = nullptr, qint64 *contactKey2 = nullptr,
                    qint64 *entityKey = nullptr);
-[[nodiscard]] QString encodeEntity(int type, qint64 contactKey, qint64 contactKey2, const Entity &entity);
+[[nodiscard]] QString encodeEntity(pim::EntityType type, qint64 contactKey, qint64 contactKey2, const Entity &entity);
 // `fields` is the record split at every comma, the identifier first.
-void decodeEntity(const QList<QByteArrayView> &fields, int type, Entity &entity);
-void decodeEntity(const QStringList &fields, int type, Entity &entity);
+void decodeEntity(const QList<QByteArrayView> &fields, pim::EntityType type, Entity &entity);
+void decodeEntity(const QStringList &fields, pim::EntityType type, Entity &entity);
 
-// The wire word of a label code; empty for a pair without a word. Type 99 is the IM protocol.
-[[nodiscard]] QString androidLabelName(int type, int code);
+// The wire word of a label code; empty for a pair without a word. A table is the code of the
+// entity type whose label it names, or kImProtocolTable.
+[[nodiscard]] QString androidLabelName(int table, int code);
 // 0 for a word the table does not list.
-[[nodiscard]] int androidLabelCode(int type, QByteArrayView word);
-[[nodiscard]] int androidLabelCode(int type, const QString &word);
+[[nodiscard]] int androidLabelCode(int table, QByteArrayView word);
+[[nodiscard]] int androidLabelCode(int table, const QString &word);
 
 inline constexpr int kImProtocolTable = 99;
 

@@ -56,7 +56,7 @@ void stepDone(sqlite3 *db, sqlite3_stmt *stmt)
     sqlite3_reset(stmt);
 }
 
-QByteArray insertSql(int type)
+QByteArray insertSql(pim::EntityType type)
 {
     QStringList names;
     QStringList marks;
@@ -96,8 +96,8 @@ void RawContactStore::insertAll(const QList<Contact> &contacts, qsizetype count)
 {
     Statement insertContact(m_db, "insert into contact(src_id,full_name) values(?,?)");
     std::array<Statement, pim::ENTITY_TYPE_LAST + 1> insertData;
-    for (int type = pim::ENTITY_TYPE_FIRST; type <= pim::ENTITY_TYPE_LAST; ++type)
-        insertData[type] = Statement(m_db, insertSql(type));
+    for (pim::EntityType type : pim::allEntityTypes)
+        insertData[pim::code(type)] = Statement(m_db, insertSql(type));
 
     exec("begin");
     try {
@@ -109,18 +109,16 @@ void RawContactStore::insertAll(const QList<Contact> &contacts, qsizetype count)
             stepDone(m_db, c);
             const sqlite3_int64 contactId = sqlite3_last_insert_rowid(m_db);
             for (auto it = contact.entities().cbegin(); it != contact.entities().cend(); ++it) {
-                const int type = it.key();
-                if (!pim::isEntityType(type))
-                    continue;
-                sqlite3_stmt *d = insertData[type].get();
+                const pim::EntityType type = it.key();
+                sqlite3_stmt *d = insertData[pim::code(type)].get();
                 for (const Entity &entity : it.value()) {
                     sqlite3_bind_int64(d, 1, contactId);
-                    sqlite3_bind_int(d, 2, type);
+                    sqlite3_bind_int(d, 2, pim::code(type));
                     bindText(d, 3, entity.srcId());
                     int index = 4;
                     for (int column : LocalDb::columnsOfType(type)) {
-                        if (column == 15) {
-                            const QByteArray bytes = entity.bytes(15);
+                        if (column == pim::photo::Bytes) {
+                            const QByteArray bytes = entity.bytes(pim::photo::Bytes);
                             sqlite3_bind_blob64(d, index, bytes.constData(), quint64(bytes.size()), SQLITE_TRANSIENT);
                         } else {
                             bindText(d, index, entity.text(column));
@@ -176,8 +174,10 @@ RawContactStore::ScanResult RawContactStore::scanAll()
         result.checksum += text(srcId).size() + text(fullName).size() + text(contactSrcId).size();
         for (int column = 1; column < Entity::ColumnCount; ++column)
             result.checksum += text(data[column]).size();
-        const void *blob = sqlite3_column_blob(s, data[15]);
-        result.checksum += blob ? QByteArray(static_cast<const char *>(blob), sqlite3_column_bytes(s, data[15])).size() : 0;
+        const int bytes = data[pim::photo::Bytes];
+        const void *blob = sqlite3_column_blob(s, bytes);
+        result.checksum
+            += blob ? QByteArray(static_cast<const char *>(blob), sqlite3_column_bytes(s, bytes)).size() : 0;
     }
     if (rc != SQLITE_DONE)
         fail(m_db, "select");

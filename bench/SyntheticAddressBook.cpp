@@ -108,7 +108,7 @@ QString asciiFold(const QString &text)
 }
 
 // An entity with every column of its type present, as LocalDb reads it back.
-Entity storedShape(int type)
+Entity storedShape(pim::EntityType type)
 {
     Entity entity;
     for (int column : LocalDb::columnsOfType(type))
@@ -154,8 +154,8 @@ Spelling drawSurname(Rng &rng, const SyntheticLocale &locale, bool female)
 
 QString emailHandle(Rng &rng, const Entity &name)
 {
-    const QString given = asciiFold(name.text(2));
-    const QString family = asciiFold(name.text(3));
+    const QString given = asciiFold(name.text(pim::name::First));
+    const QString family = asciiFold(name.text(pim::name::Last));
     if (given.size() >= 2 && family.size() >= 2) {
         switch (below(rng, 4)) {
         case 0:
@@ -180,14 +180,14 @@ void addPhones(Rng &rng, const SyntheticLocale &locale, Contact &contact)
     const int count = pickWeighted(rng, {{1, 450}, {2, 350}, {3, 150}, {4, 50}});
     for (int i = 0; i < count; ++i) {
         Entity phone = storedShape(pim::ENTITY_PHONE);
-        phone.setValue(1, fillDigits(rng, pick(rng, locale.phonePatterns)));
+        phone.setValue(pim::phone::Number, fillDigits(rng, pick(rng, locale.phonePatterns)));
         if (chance(rng, 30)) {
-            phone.setValue(2, QStringLiteral("0"));
-            phone.setValue(3, pick(rng, syntheticCustomPhoneLabels()));
+            phone.setValue(pim::phone::Label, QStringLiteral("0"));
+            phone.setValue(pim::phone::CustomLabel, pick(rng, syntheticCustomPhoneLabels()));
         } else {
             const int code = pickWeighted(
                 rng, {{2, 450}, {1, 200}, {3, 200}, {12, 50}, {17, 30}, {4, 20}, {6, 10}, {9, 10}, {0, 30}});
-            phone.setValue(2, QString::number(code));
+            phone.setValue(pim::phone::Label, QString::number(code));
         }
         contact.addEntity(pim::ENTITY_PHONE, phone);
     }
@@ -199,8 +199,8 @@ void addEmails(Rng &rng, const QString &handle, Contact &contact)
     for (int i = 0; i < count; ++i) {
         Entity email = storedShape(pim::ENTITY_EMAIL);
         const QString local = i == 0 ? handle : handle + QString::number(i + below(rng, 90));
-        email.setValue(1, local + u'@' + pick(rng, syntheticEmailDomains()));
-        email.setValue(2, QString::number(i == 0 ? pickWeighted(rng, {{1, 800}, {0, 200}}) : 2));
+        email.setValue(pim::email::Address, local + u'@' + pick(rng, syntheticEmailDomains()));
+        email.setValue(pim::email::Label, QString::number(i == 0 ? pickWeighted(rng, {{1, 800}, {0, 200}}) : 2));
         contact.addEntity(pim::ENTITY_EMAIL, email);
     }
 }
@@ -210,15 +210,15 @@ void addPostal(Rng &rng, const SyntheticLocale &locale, Contact &contact)
     Entity postal = storedShape(pim::ENTITY_POSTAL);
     const QString number = QString::number(1 + below(rng, 250));
     const QString &street = pick(rng, locale.streets);
-    postal.setValue(4, locale.numberBeforeStreet ? number + u' ' + street : street + u' ' + number);
+    postal.setValue(pim::postal::Street, locale.numberBeforeStreet ? number + u' ' + street : street + u' ' + number);
     const QStringList city = pick(rng, locale.cities).split(u'|');
-    postal.setValue(7, city.value(0));
-    postal.setValue(8, city.value(1));
-    postal.setValue(9, fillDigits(rng, city.value(2)));
-    postal.setValue(10, city.size() > 4 ? city.at(3) : locale.country);
-    postal.setValue(11, city.size() > 4 ? city.at(4) : locale.countryCode);
-    postal.setValue(2, QString::number(pickWeighted(rng, {{1, 700}, {2, 250}, {0, 50}})));
-    postal.setValue(1, formatAddress(postal));
+    postal.setValue(pim::postal::City, city.value(0));
+    postal.setValue(pim::postal::Region, city.value(1));
+    postal.setValue(pim::postal::Postcode, fillDigits(rng, city.value(2)));
+    postal.setValue(pim::postal::Country, city.size() > 4 ? city.at(3) : locale.country);
+    postal.setValue(pim::postal::CountryCode, city.size() > 4 ? city.at(4) : locale.countryCode);
+    postal.setValue(pim::postal::Label, QString::number(pickWeighted(rng, {{1, 700}, {2, 250}, {0, 50}})));
+    postal.setValue(pim::postal::Formatted, formatAddress(postal));
     contact.addEntity(pim::ENTITY_POSTAL, postal);
 }
 
@@ -227,8 +227,8 @@ void addBirthday(Rng &rng, Contact &contact)
     const QDate month(1940 + int(below(rng, 73)), 1 + int(below(rng, 12)), 1);
     const QDate day = month.addDays(below(rng, quint32(month.daysInMonth())));
     Entity event = storedShape(pim::ENTITY_EVENT);
-    event.setValue(1, day.toString(u"yyyy-MM-dd"));
-    event.setValue(2, QStringLiteral("3"));
+    event.setValue(pim::event::Date, day.toString(u"yyyy-MM-dd"));
+    event.setValue(pim::event::Label, QStringLiteral("3"));
     contact.addEntity(pim::ENTITY_EVENT, event);
 }
 
@@ -238,18 +238,18 @@ void addNote(Rng &rng, Contact &contact)
     if (chance(rng, 100))
         text += u'\n' + pick(rng, syntheticNotes());
     Entity note = storedShape(pim::ENTITY_NOTE);
-    note.setValue(1, text);
+    note.setValue(pim::note::Text, text);
     contact.addEntity(pim::ENTITY_NOTE, note);
 }
 
 void addOrganization(Rng &rng, Contact &contact)
 {
     Entity organization = storedShape(pim::ENTITY_ORGANIZATION);
-    organization.setValue(1, pick(rng, syntheticCompanies()));
-    organization.setValue(2, QStringLiteral("1"));
-    organization.setValue(4, pick(rng, syntheticJobTitles()));
+    organization.setValue(pim::organization::Company, pick(rng, syntheticCompanies()));
+    organization.setValue(pim::organization::Label, QStringLiteral("1"));
+    organization.setValue(pim::organization::Title, pick(rng, syntheticJobTitles()));
     if (chance(rng, 600))
-        organization.setValue(5, pick(rng, syntheticDepartments()));
+        organization.setValue(pim::organization::Department, pick(rng, syntheticDepartments()));
     contact.addEntity(pim::ENTITY_ORGANIZATION, organization);
 }
 
@@ -258,8 +258,8 @@ void addGroup(Rng &rng, Contact &contact)
     const QStringList &groups = SyntheticAddressBook::groupNames();
     const quint32 index = below(rng, quint32(groups.size()));
     Entity membership = storedShape(pim::ENTITY_GROUP);
-    membership.setValue(1, QString::number(index + 1));
-    membership.setValue(2, groups.at(qsizetype(index)));
+    membership.setValue(pim::group::RowId, QString::number(index + 1));
+    membership.setValue(pim::group::Name, groups.at(qsizetype(index)));
     contact.addEntity(pim::ENTITY_GROUP, membership);
 }
 
@@ -269,8 +269,8 @@ void addPhoto(Rng &rng, int serial, Contact &contact)
     const std::uint32_t shape = rng();
     Entity photo = storedShape(pim::ENTITY_PHOTO);
     const QByteArray bytes = syntheticPortraitJpeg(colours, shape, serial);
-    photo.setValue(15, bytes);
-    photo.setValue(4, photoHash(bytes));
+    photo.setValue(pim::photo::Bytes, bytes);
+    photo.setValue(pim::photo::Hash, photoHash(bytes));
     contact.addEntity(pim::ENTITY_PHOTO, photo);
 }
 
@@ -303,8 +303,8 @@ SyntheticAddressBook::Person SyntheticAddressBook::personOf(int index, Rng &rng)
 
     if (chance(rng, 2)) {
         // "Mom", "Taxi 🚕": one word in the first-name field, nothing else.
-        name.setValue(2, pick(rng, syntheticNicknameContacts()));
-        name.setValue(1, name.text(2));
+        name.setValue(pim::name::First, pick(rng, syntheticNicknameContacts()));
+        name.setValue(pim::name::Display, name.text(pim::name::First));
     } else {
         Spelling given = pickPart(rng, female ? locale.female : locale.male, female);
         const QStringList &endings = female ? locale.femaleEndings : locale.maleEndings;
@@ -316,21 +316,22 @@ SyntheticAddressBook::Person SyntheticAddressBook::personOf(int index, Rng &rng)
         const QString middle = !locale.middles.isEmpty() && chance(rng, locale.middlePermille)
                                    ? pickPart(rng, locale.middles, female).written
                                    : QString();
-        name.setValue(2, given.written);
-        name.setValue(3, surname.written);
-        name.setValue(4, middle);
+        name.setValue(pim::name::First, given.written);
+        name.setValue(pim::name::Last, surname.written);
+        name.setValue(pim::name::Middle, middle);
         if (!given.reading.isEmpty() && !surname.reading.isEmpty()) {
-            name.setValue(7, given.reading);
-            name.setValue(8, surname.reading);
+            name.setValue(pim::name::PhoneticFirst, given.reading);
+            name.setValue(pim::name::PhoneticLast, surname.reading);
         }
         if (locale.order == SyntheticLocale::Order::FamilyFirst) {
-            name.setValue(1, surname.written + middle + given.written);
+            name.setValue(pim::name::Display, surname.written + middle + given.written);
         } else {
             if (chance(rng, 20))
-                name.setValue(5, QStringLiteral("Dr."));
+                name.setValue(pim::name::Prefix, QStringLiteral("Dr."));
             if (locale.code == u"en" && chance(rng, 15))
-                name.setValue(6, pick(rng, {QStringLiteral("Jr."), QStringLiteral("Sr."), QStringLiteral("III")}));
-            name.setValue(1, formatFullName(name));
+                name.setValue(pim::name::Suffix,
+                              pick(rng, {QStringLiteral("Jr."), QStringLiteral("Sr."), QStringLiteral("III")}));
+            name.setValue(pim::name::Display, formatFullName(name));
         }
     }
     person.name = name;
@@ -413,7 +414,8 @@ SyntheticAddressBook::WriteSummary SyntheticAddressBook::writeDatabase(LocalDb &
                 for (auto it = contact.entities().begin(); it != contact.entities().end(); ++it) {
                     for (Entity &entity : it.value()) {
                         if (it.key() == pim::ENTITY_GROUP)
-                            entity.setValue(1, QString::number(groupIds.value(entity.text(2))));
+                            entity.setValue(pim::group::RowId,
+                                            QString::number(groupIds.value(entity.text(pim::group::Name))));
                         db.insertEntity(contact.id(), it.key(), entity);
                         ++summary.dataRows;
                         if (it.key() == pim::ENTITY_PHOTO)

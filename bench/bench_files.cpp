@@ -73,23 +73,27 @@ QByteArray quotedPrintable(const QString &text)
 
 QByteArray vcard21(const Contact &c)
 {
+    using namespace pim;
     QByteArray card = "BEGIN:VCARD\r\nVERSION:2.1\r\n";
-    const QList<Entity> &names = c.entities(pim::ENTITY_NAME);
-    const Entity name = names.isEmpty() ? Entity() : names.first();
+    const QList<Entity> &names = c.entities(ENTITY_NAME);
+    const Entity person = names.isEmpty() ? Entity() : names.first();
     card += "N;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:"
-            + quotedPrintable(name.text(3) + u';' + name.text(2) + u';' + name.text(4) + QStringLiteral(";;")) + "\r\n";
+        + quotedPrintable(person.text(name::Last) + u';' + person.text(name::First) + u';' + person.text(name::Middle)
+                          + QStringLiteral(";;"))
+        + "\r\n";
     card += "FN;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:" + quotedPrintable(c.fullName()) + "\r\n";
-    for (const Entity &phone : c.entities(pim::ENTITY_PHONE))
-        card += "TEL;CELL:" + phone.text(1).toUtf8() + "\r\n";
-    for (const Entity &email : c.entities(pim::ENTITY_EMAIL))
-        card += "EMAIL;INTERNET:" + email.text(1).toUtf8() + "\r\n";
-    for (const Entity &note : c.entities(pim::ENTITY_NOTE))
-        card += "NOTE;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:" + quotedPrintable(note.text(1)) + "\r\n";
-    for (const Entity &adr : c.entities(pim::ENTITY_POSTAL))
+    for (const Entity &e : c.entities(ENTITY_PHONE))
+        card += "TEL;CELL:" + e.text(phone::Number).toUtf8() + "\r\n";
+    for (const Entity &e : c.entities(ENTITY_EMAIL))
+        card += "EMAIL;INTERNET:" + e.text(email::Address).toUtf8() + "\r\n";
+    for (const Entity &e : c.entities(ENTITY_NOTE))
+        card += "NOTE;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:" + quotedPrintable(e.text(note::Text)) + "\r\n";
+    for (const Entity &adr : c.entities(ENTITY_POSTAL))
         card += "ADR;HOME;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:"
-                + quotedPrintable(QStringLiteral(";;") + adr.text(4) + u';' + adr.text(7) + u';' + adr.text(8) + u';'
-                                  + adr.text(9) + u';' + adr.text(10))
-                + "\r\n";
+            + quotedPrintable(QStringLiteral(";;") + adr.text(postal::Street) + u';' + adr.text(postal::City) + u';'
+                              + adr.text(postal::Region) + u';' + adr.text(postal::Postcode) + u';'
+                              + adr.text(postal::Country))
+            + "\r\n";
     return card + "END:VCARD\r\n";
 }
 

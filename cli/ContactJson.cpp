@@ -7,7 +7,7 @@
 
 #include <QJsonArray>
 
-QString ContactJson::typeName(int type)
+QString ContactJson::typeName(pim::EntityType type)
 {
     switch (type) {
     case pim::ENTITY_NAME:
@@ -41,11 +41,11 @@ QString ContactJson::typeName(int type)
     }
 }
 
-QJsonObject ContactJson::entity(int type, const Entity &entity)
+QJsonObject ContactJson::entity(pim::EntityType type, const Entity &entity)
 {
     QJsonObject object{{QStringLiteral("id"), entity.id()}, {QStringLiteral("srcId"), entity.srcId()}};
     if (type == pim::ENTITY_PHOTO) {
-        const QByteArray picture = entity.bytes(15);
+        const QByteArray picture = entity.bytes(pim::photo::Bytes);
         object.insert(QStringLiteral("size"), picture.size());
         object.insert(QStringLiteral("hash"), photoHash(picture));
         return object;

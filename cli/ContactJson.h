@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/model/EntityType.h"
+
 #include <QJsonObject>
 #include <QString>
 
@@ -12,8 +14,8 @@ class ContactJson final
 {
 public:
     // "phone", "email", ...; empty for codes that are not entity types.
-    [[nodiscard]] static QString typeName(int type);
-    [[nodiscard]] static QJsonObject entity(int type, const Entity &entity);
+    [[nodiscard]] static QString typeName(pim::EntityType type);
+    [[nodiscard]] static QJsonObject entity(pim::EntityType type, const Entity &entity);
     // id, srcId, fullName and entities by type name.
     [[nodiscard]] static QJsonObject contact(const Contact &contact);
 };

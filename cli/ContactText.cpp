@@ -11,7 +11,7 @@ namespace {
 
 constexpr int kMobileLabel = 2;
 
-QString withLabel(int type, const Entity &entity, const QString &text)
+QString withLabel(pim::EntityType type, const Entity &entity, const QString &text)
 {
     return QStringLiteral("%1:%2").arg(displayedLabel(type, entity), text);
 }
@@ -31,7 +31,7 @@ std::optional<Entity> ContactText::primaryPhone(const Contact &contact)
     if (phones.isEmpty())
         return std::nullopt;
     for (const Entity &phone : phones) {
-        if (phone.value(2).toInt() == kMobileLabel)
+        if (phone.value(pim::phone::Label).toInt() == kMobileLabel)
             return phone;
     }
     return phones.first();
@@ -50,7 +50,7 @@ QString ContactText::listLine(const Contact &contact)
         .arg(QString::number(contact.id()), oneLine(contact.fullName()), oneLine(primaryPhoneText(contact)));
 }
 
-QString ContactText::entityTitle(int type)
+QString ContactText::entityTitle(pim::EntityType type)
 {
     switch (type) {
     case pim::ENTITY_NAME:
@@ -84,25 +84,26 @@ QString ContactText::entityTitle(int type)
     }
 }
 
-QString ContactText::entityValue(int type, const Entity &entity)
+QString ContactText::entityValue(pim::EntityType type, const Entity &entity)
 {
     switch (type) {
     case pim::ENTITY_NAME: {
         const QString formatted = formatFullName(entity);
-        return formatted.isEmpty() ? entity.text(1) : formatted;
+        return formatted.isEmpty() ? entity.text(pim::name::Display) : formatted;
     }
     case pim::ENTITY_PHOTO: {
-        const QByteArray picture = entity.bytes(15);
+        const QByteArray picture = entity.bytes(pim::photo::Bytes);
         return QStringLiteral("%1 bytes, hash %2").arg(QString::number(picture.size()), photoHash(picture));
     }
     case pim::ENTITY_NICKNAME:
+        return entity.text(pim::nickname::Name);
     case pim::ENTITY_NOTE:
-        return entity.text(1);
+        return entity.text(pim::note::Text);
     case pim::ENTITY_GROUP:
-        return entity.text(2);
+        return entity.text(pim::group::Name);
     case pim::ENTITY_ORGANIZATION: {
         QStringList parts;
-        for (int column : {1, 4, 5}) {
+        for (int column : {pim::organization::Company, pim::organization::Title, pim::organization::Department}) {
             if (!entity.text(column).isEmpty())
                 parts.append(entity.text(column));
         }
@@ -111,7 +112,7 @@ QString ContactText::entityValue(int type, const Entity &entity)
     case pim::ENTITY_POSTAL: {
         // The parts are the truth; data1 is only a copy made when the address was stored.
         const QString formatted = formatAddress(entity);
-        return withLabel(type, entity, formatted.isEmpty() ? entity.text(1) : formatted);
+        return withLabel(type, entity, formatted.isEmpty() ? entity.text(pim::postal::Formatted) : formatted);
     }
     default:
         return formatLabelledValue(type, entity);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/model/EntityType.h"
+
 #include <QString>
 
 #include <optional>
@@ -20,6 +22,6 @@ public:
     // Every entity, one "Title: value" block each; continuation lines are indented.
     [[nodiscard]] static QString details(const Contact &contact);
     // The title and value text of one entity, e.g. {"Phone", "Mobile:555"}.
-    [[nodiscard]] static QString entityTitle(int type);
-    [[nodiscard]] static QString entityValue(int type, const Entity &entity);
+    [[nodiscard]] static QString entityTitle(pim::EntityType type);
+    [[nodiscard]] static QString entityValue(pim::EntityType type, const Entity &entity);
 };

@@ -25,16 +25,16 @@ Contact prepareForCopy(Contact contact, const QHash<qint64, QString> &sourceGrou
     QList<Entity> memberships;
     for (Entity membership : contact.entities().value(pim::ENTITY_GROUP)) {
         bool isId = false;
-        const qint64 groupId = membership.text(1).toLongLong(&isId);
+        const qint64 groupId = membership.text(pim::group::RowId).toLongLong(&isId);
         // The destination finds or makes its group by name; the source's group id means nothing there.
-        membership.removeValue(1);
+        membership.removeValue(pim::group::RowId);
         if (isId) {
             // A membership of a deleted group is no membership any more: do not bring the group back.
             const auto group = sourceGroups.constFind(groupId);
             if (group == sourceGroups.cend())
                 continue;
-            membership.setValue(2, *group);
-        } else if (membership.text(2).isEmpty()) {
+            membership.setValue(pim::group::Name, *group);
+        } else if (membership.text(pim::group::Name).isEmpty()) {
             continue;
         }
         memberships.append(membership);

@@ -19,7 +19,7 @@ const QString kPersonKind = QStringLiteral("com.apple.contacts.Contact");
 
 struct ItemKind
 {
-    int type;
+    pim::EntityType type;
     const char *valueKey;
     WordCodes labels;
 };
@@ -214,7 +214,7 @@ void IOSSyncContactHandler::handleItem(const QString &recordId, const QString &k
     }
 }
 
-void IOSSyncContactHandler::storeItem(qint64 contactId, int type, const Entity &item)
+void IOSSyncContactHandler::storeItem(qint64 contactId, pim::EntityType type, const Entity &item)
 {
     Entity row = item;
     m_db->insertEntity(contactId, type, row);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/model/Entity.h"
+#include "core/model/EntityType.h"
 #include "ios/IOSSyncHandler.h"
 
 #include <QHash>
@@ -30,11 +31,11 @@ public:
 private:
     void handlePerson(const QString &recordId, const PlistValue &record);
     void handleItem(const QString &recordId, const QString &kind, const PlistValue &record);
-    void storeItem(qint64 contactId, int type, const Entity &item);
+    void storeItem(qint64 contactId, pim::EntityType type, const Entity &item);
 
     LocalDb *m_db;
     QMap<QString, qint64> m_contactIdByRecordId;
     // Parent record id -> items naming it that arrived before it.
-    QHash<QString, QList<std::pair<int, Entity>>> m_pendingByParent;
+    QHash<QString, QList<std::pair<pim::EntityType, Entity>>> m_pendingByParent;
     qsizetype m_pendingItemCount = 0;
 };

@@ -2,7 +2,7 @@
 
 #include "core/model/Entity.h"
 
-bool mergeEntityIntoList(const AbsContactCombineRule &rule, int type, QList<Entity> &stored,
+bool mergeEntityIntoList(const AbsContactCombineRule &rule, pim::EntityType type, QList<Entity> &stored,
                          const Entity &incoming, Entity &out)
 {
     const QStringList idKeys = rule.identityKeys(type);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/model/EntityType.h"
+
 #include <QStringList>
 
 class Entity;
@@ -11,14 +13,14 @@ class AbsContactCombineRule
 public:
     virtual ~AbsContactCombineRule() = default;
 
-    [[nodiscard]] virtual QStringList emptyKeys(int type) const = 0;
-    [[nodiscard]] virtual QStringList identityKeys(int type) const = 0;
-    [[nodiscard]] virtual QStringList compareKeys(int type) const = 0;
+    [[nodiscard]] virtual QStringList emptyKeys(pim::EntityType type) const = 0;
+    [[nodiscard]] virtual QStringList identityKeys(pim::EntityType type) const = 0;
+    [[nodiscard]] virtual QStringList compareKeys(pim::EntityType type) const = 0;
     // single is set on every call: true when a contact keeps at most one entity of the type.
-    [[nodiscard]] virtual QStringList mergeKeys(int type, bool &single) const = 0;
+    [[nodiscard]] virtual QStringList mergeKeys(pim::EntityType type, bool &single) const = 0;
 };
 
 // Merges one incoming entity into the stored entities of its type. out arrives default; on
 // true it holds what must be written (insert when its id is 0, else update).
-[[nodiscard]] bool mergeEntityIntoList(const AbsContactCombineRule &rule, int type,
+[[nodiscard]] bool mergeEntityIntoList(const AbsContactCombineRule &rule, pim::EntityType type,
                                        QList<Entity> &stored, const Entity &incoming, Entity &out);

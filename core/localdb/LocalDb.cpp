@@ -22,16 +22,17 @@ const ColumnTable &typeColumns()
 {
     static const ColumnTable t = [] {
         ColumnTable c;
-        c[pim::ENTITY_NAME] = {1, 2, 3, 4, 5, 6, 7, 8};
-        c[pim::ENTITY_PHOTO] = {4, 15};
-        for (int type : {pim::ENTITY_PHONE, pim::ENTITY_EMAIL, pim::ENTITY_NICKNAME, pim::ENTITY_EVENT,
-                         pim::ENTITY_RELATION, pim::ENTITY_WEBSITE})
-            c[type] = {1, 2, 3};
-        c[pim::ENTITY_GROUP] = {1, 2};
-        c[pim::ENTITY_IM] = {1, 2, 3, 5, 6};
-        c[pim::ENTITY_NOTE] = {1};
-        c[pim::ENTITY_ORGANIZATION] = {1, 2, 3, 4, 5, 6, 7, 9};
-        c[pim::ENTITY_POSTAL] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+        // The schema itself: which "dataN" columns a row of each type fills, by column number.
+        c[pim::code(pim::ENTITY_NAME)] = {1, 2, 3, 4, 5, 6, 7, 8};
+        c[pim::code(pim::ENTITY_PHOTO)] = {4, 15};
+        for (pim::EntityType type : {pim::ENTITY_PHONE, pim::ENTITY_EMAIL, pim::ENTITY_NICKNAME, pim::ENTITY_EVENT,
+                                     pim::ENTITY_RELATION, pim::ENTITY_WEBSITE})
+            c[pim::code(type)] = {1, 2, 3};
+        c[pim::code(pim::ENTITY_GROUP)] = {1, 2};
+        c[pim::code(pim::ENTITY_IM)] = {1, 2, 3, 5, 6};
+        c[pim::code(pim::ENTITY_NOTE)] = {1};
+        c[pim::code(pim::ENTITY_ORGANIZATION)] = {1, 2, 3, 4, 5, 6, 7, 9};
+        c[pim::code(pim::ENTITY_POSTAL)] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
         return c;
     }();
     return t;
@@ -51,7 +52,7 @@ struct TypeStatements
     QString update;
 };
 
-const TypeStatements &statementsOf(int type)
+const TypeStatements &statementsOf(pim::EntityType type)
 {
     static const std::array<TypeStatements, pim::ENTITY_TYPE_LAST + 1> s = [] {
         std::array<TypeStatements, pim::ENTITY_TYPE_LAST + 1> r;
@@ -65,24 +66,24 @@ const TypeStatements &statementsOf(int type)
         }
         return r;
     }();
-    return s[type];
+    return s[pim::code(type)];
 }
 
-void requireEntityType(int type)
+// A type forged from a code that is not an entity type must not reach the tables below.
+void requireEntityType(pim::EntityType type)
 {
-    if (!pim::isEntityType(type))
-        throw Sqlite3Exception(-1, "unknown entity type " + std::to_string(type));
+    (void)LocalDb::storableType(pim::code(type));
 }
 
 // hashSet: the photo's hash column already holds the hash of its bytes (hashing is the costly
 // part of storing a photo, so it is done once).
-void bindEntityValues(Sqlite3Sql &sql, int type, const Entity &entity, bool hashSet = false)
+void bindEntityValues(Sqlite3Sql &sql, pim::EntityType type, const Entity &entity, bool hashSet = false)
 {
-    for (int column : typeColumns()[type]) {
-        if (type == pim::ENTITY_PHOTO && column == 15)
-            sql.addBlobParam(entity.bytes(15));
-        else if (type == pim::ENTITY_PHOTO && column == 4)
-            sql.addTextParam(hashSet ? entity.text(4) : photoHash(entity));
+    for (int column : typeColumns()[pim::code(type)]) {
+        if (type == pim::ENTITY_PHOTO && column == pim::photo::Bytes)
+            sql.addBlobParam(entity.bytes(pim::photo::Bytes));
+        else if (type == pim::ENTITY_PHOTO && column == pim::photo::Hash)
+            sql.addTextParam(hashSet ? entity.text(pim::photo::Hash) : photoHash(entity));
         else
             sql.addTextParam(entity.text(column));
     }
@@ -109,17 +110,18 @@ struct DataColumns
 
     void read(const Sqlite3Cursor &c, Contact &contact) const
     {
-        const int t = c.getInt(type);
-        if (!pim::isEntityType(t))
+        const std::optional<pim::EntityType> t = pim::entityTypeOf(c.getInt(type));
+        if (!t)
             return; // rows of types this program does not know are left alone, not guessed at
         Entity entity(c.getInt64(id), c.getText(srcId));
-        for (int column : typeColumns()[t]) {
+        for (int column : typeColumns()[pim::code(*t)]) {
             const int index = data[column];
             if (index < 0)
                 continue;
-            entity.setValue(column, column == 15 ? QVariant(c.getBlob(index)) : QVariant(c.getText(index)));
+            entity.setValue(column,
+                            column == pim::photo::Bytes ? QVariant(c.getBlob(index)) : QVariant(c.getText(index)));
         }
-        contact.entities()[t].append(entity);
+        contact.entities()[*t].append(entity);
     }
 };
 
@@ -145,10 +147,18 @@ LocalDb::LocalDb(const QString &path, std::shared_ptr<AbsContactCombineRule> rul
 
 LocalDb::~LocalDb() = default;
 
-const QList<int> &LocalDb::columnsOfType(int type)
+pim::EntityType LocalDb::storableType(int code)
+{
+    const std::optional<pim::EntityType> type = pim::entityTypeOf(code);
+    if (!type)
+        throw Sqlite3Exception(-1, "unknown entity type " + std::to_string(code));
+    return *type;
+}
+
+const QList<int> &LocalDb::columnsOfType(pim::EntityType type)
 {
     static const QList<int> none;
-    return pim::isEntityType(type) ? typeColumns()[type] : none;
+    return pim::isEntityType(pim::code(type)) ? typeColumns()[pim::code(type)] : none;
 }
 
 void LocalDb::create()
@@ -315,13 +325,13 @@ void LocalDb::insertContact(Contact &contact)
     contact.setId(inserter(0).text(contact.srcId()).text(contact.fullName()).execute());
 }
 
-Sqlite3Prepared &LocalDb::inserter(int type)
+Sqlite3Prepared &LocalDb::inserter(int typeCode)
 {
     static_assert(std::tuple_size_v<decltype(m_inserts)> > pim::ENTITY_TYPE_LAST);
-    std::unique_ptr<Sqlite3Prepared> &slot = m_inserts.at(std::size_t(type));
+    std::unique_ptr<Sqlite3Prepared> &slot = m_inserts.at(std::size_t(typeCode));
     if (!slot) {
-        const QString sql = type == 0 ? QStringLiteral("insert into contact(src_id,full_name) values(?,?)")
-                                      : statementsOf(type).insert;
+        const QString sql = typeCode == 0 ? QStringLiteral("insert into contact(src_id,full_name) values(?,?)")
+                                          : statementsOf(pim::EntityType(typeCode)).insert;
         slot = std::make_unique<Sqlite3Prepared>(m_db, sql.toUtf8());
     }
     return *slot;
@@ -397,16 +407,16 @@ void LocalDb::appendContactFilter(Sqlite3Sql &sql, qint64 groupId, const QString
         sql.appendSql(QStringLiteral(" where 1=1"));
     if (groupId != 0) {
         sql.appendSql(QStringLiteral(" and contact_id in (select contact_id from data where type=? and %1=?)")
-                          .arg(Entity::keyOfColumn(1)));
-        sql.addIntParam(pim::ENTITY_GROUP);
+                          .arg(Entity::keyOfColumn(pim::group::RowId)));
+        sql.addIntParam(pim::code(pim::ENTITY_GROUP));
         sql.addTextParam(QString::number(groupId));
     }
     if (!keyword.isEmpty()) {
         // The keyword is literal text: "%" and "_" typed by the user are not wildcards.
         sql.appendSql(QStringLiteral(" and contact_id in (select contact_id from data "
                                      "where type not in (?,?) and data1 like ? escape '\\')"));
-        sql.addIntParam(pim::ENTITY_GROUP);
-        sql.addIntParam(pim::ENTITY_PHOTO);
+        sql.addIntParam(pim::code(pim::ENTITY_GROUP));
+        sql.addIntParam(pim::code(pim::ENTITY_PHOTO));
         sql.addTextParam(QLatin1Char('%') + escapeLike(keyword) + QLatin1Char('%'));
     }
 }
@@ -463,7 +473,10 @@ QList<ContactSummary> LocalDb::listContactSummaries(qint64 groupId, const QStrin
                 rows.append(ContactSummary(contactId, QString(), QString()));
             }
             ContactSummary &row = rows[*it];
-            switch (c.getInt(1)) {
+            const std::optional<pim::EntityType> type = pim::entityTypeOf(c.getInt(1));
+            if (!type)
+                continue;
+            switch (*type) {
             case pim::ENTITY_PHONE:
                 row.offerPhone(c.getText(2), c.getText(3).toInt());
                 break;
@@ -511,29 +524,29 @@ QByteArray LocalDb::loadPhotoBytes(qint64 contactId)
     ensureOpen();
     Sqlite3Sql sql("select data15 from data where contact_id=? and type=? order by _id asc limit 1");
     sql.addInt64Param(contactId);
-    sql.addIntParam(pim::ENTITY_PHOTO);
+    sql.addIntParam(pim::code(pim::ENTITY_PHOTO));
     Sqlite3Cursor c = m_db.queryThrow(sql);
     return c.moveNext() ? c.getBlob(0) : QByteArray();
 }
 
-void LocalDb::insertEntity(qint64 contactId, int type, Entity &entity)
+void LocalDb::insertEntity(qint64 contactId, pim::EntityType type, Entity &entity)
 {
     requireEntityType(type);
     ensureOpen();
     if (type == pim::ENTITY_PHOTO)
-        entity.setValue(4, photoHash(entity)); // what is stored, so callers see it too
-    Sqlite3Prepared &insert = inserter(type);
-    insert.int64(contactId).int64(type).text(entity.srcId());
-    for (int column : typeColumns()[type]) {
-        if (type == pim::ENTITY_PHOTO && column == 15)
-            insert.blob(entity.bytes(15));
+        entity.setValue(pim::photo::Hash, photoHash(entity)); // what is stored, so callers see it too
+    Sqlite3Prepared &insert = inserter(pim::code(type));
+    insert.int64(contactId).int64(pim::code(type)).text(entity.srcId());
+    for (int column : typeColumns()[pim::code(type)]) {
+        if (type == pim::ENTITY_PHOTO && column == pim::photo::Bytes)
+            insert.blob(entity.bytes(pim::photo::Bytes));
         else
             insert.text(entity.text(column));
     }
     entity.setId(insert.execute());
 }
 
-void LocalDb::updateEntity(int type, const Entity &entity)
+void LocalDb::updateEntity(pim::EntityType type, const Entity &entity)
 {
     requireEntityType(type);
     ensureOpen();
@@ -559,11 +572,12 @@ void LocalDb::deleteEntity(qint64 entityId)
     m_db.executeThrow(QStringLiteral("delete from data where _id=%1").arg(entityId));
 }
 
-void LocalDb::readEntityValues(const Sqlite3Cursor &cursor, int type, Entity &entity)
+void LocalDb::readEntityValues(const Sqlite3Cursor &cursor, pim::EntityType type, Entity &entity)
 {
     for (int column : columnsOfType(type)) {
         const QString &key = Entity::keyOfColumn(column);
-        entity.setValue(column, column == 15 ? QVariant(cursor.getBlob(key)) : QVariant(cursor.getText(key)));
+        entity.setValue(column,
+                        column == pim::photo::Bytes ? QVariant(cursor.getBlob(key)) : QVariant(cursor.getText(key)));
     }
 }
 
@@ -602,7 +616,7 @@ void LocalDb::deleteGroup(qint64 groupId)
 void LocalDb::removeGroupMembership(qint64 contactId)
 {
     m_db.executeThrow(QStringLiteral("delete from data where type=%1 and contact_id=%2")
-                          .arg(pim::ENTITY_GROUP)
+                          .arg(pim::code(pim::ENTITY_GROUP))
                           .arg(contactId));
 }
 
@@ -610,15 +624,15 @@ Entity LocalDb::setContactGroup(qint64 contactId, qint64 groupId, const QString 
 {
     removeGroupMembership(contactId);
     Sqlite3Sql sql(QStringLiteral("insert into data(type,contact_id,%1,%2) values(?,?,?,?)")
-                       .arg(Entity::keyOfColumn(1), Entity::keyOfColumn(2)));
-    sql.addIntParam(pim::ENTITY_GROUP);
+                       .arg(Entity::keyOfColumn(pim::group::RowId), Entity::keyOfColumn(pim::group::Name)));
+    sql.addIntParam(pim::code(pim::ENTITY_GROUP));
     sql.addInt64Param(contactId);
     sql.addTextParam(QString::number(groupId));
     sql.addTextParam(groupName);
     m_db.executeThrow(sql);
     Entity membership(m_db.lastInsertId(), QString());
-    membership.setValue(1, QVariant(qulonglong(groupId)));
-    membership.setValue(2, groupName);
+    membership.setValue(pim::group::RowId, QVariant(qulonglong(groupId)));
+    membership.setValue(pim::group::Name, groupName);
     return membership;
 }
 
@@ -651,13 +665,13 @@ LocalDb::SaveResult LocalDb::saveContacts(const Contact &incoming)
             }
         }
         for (auto it = incoming.entities().cbegin(); it != incoming.entities().cend(); ++it) {
-            const int type = it.key();
+            const pim::EntityType type = it.key();
             for (const Entity &entity : it.value()) {
                 Entity out;
                 if (!mergeEntityIntoList(*m_rule, type, result.entities()[type], entity, out))
                     continue;
                 if (type == pim::ENTITY_GROUP)
-                    out.setValue(1, QString::number(ensureGroup(out.text(2))));
+                    out.setValue(pim::group::RowId, QString::number(ensureGroup(out.text(pim::group::Name))));
                 if (out.id() == 0) {
                     insertEntity(result.id(), type, out);
                     result.entities()[type].last() = out; // the merge appended it without an id

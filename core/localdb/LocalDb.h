@@ -88,11 +88,11 @@ public:
     // The bytes of the contact's first photo; empty when it has none.
     [[nodiscard]] QByteArray loadPhotoBytes(qint64 contactId);
 
-    void insertEntity(qint64 contactId, int type, Entity &entity);
-    void updateEntity(int type, const Entity &entity);
+    void insertEntity(qint64 contactId, pim::EntityType type, Entity &entity);
+    void updateEntity(pim::EntityType type, const Entity &entity);
     void updateEntitySrcId(qint64 entityId, const QString &srcId);
     void deleteEntity(qint64 entityId);
-    static void readEntityValues(const Sqlite3Cursor &cursor, int type, Entity &entity);
+    static void readEntityValues(const Sqlite3Cursor &cursor, pim::EntityType type, Entity &entity);
 
     [[nodiscard]] QList<ContactGroup> listGroups();
     // These three expect an open connection inside the caller's transaction.
@@ -112,7 +112,10 @@ public:
     SaveResult saveContacts(const Contact &incoming);
 
     // The columns stored for an entity type, as column numbers; empty for unknown types.
-    [[nodiscard]] static const QList<int> &columnsOfType(int type);
+    [[nodiscard]] static const QList<int> &columnsOfType(pim::EntityType type);
+    // The type of a code read from outside; throws, as a write of that code would, when the code
+    // is not an entity type.
+    [[nodiscard]] static pim::EntityType storableType(int code);
 
 protected:
     Sqlite3DB &db() { return m_db; }
@@ -122,7 +125,8 @@ private:
     static void appendContactFilter(Sqlite3Sql &sql, qint64 groupId, const QString &keyword);
     void readRow(const Sqlite3Cursor &cursor, Contact &contact) const;
 
-    Sqlite3Prepared &inserter(int type);
+    // typeCode: an entity type's code, or 0 for the contact row itself.
+    Sqlite3Prepared &inserter(int typeCode);
 
     Sqlite3DB m_db;
     QString m_path;

@@ -1,5 +1,6 @@
 #include "core/localdb/LocalDbCombineRule.h"
 
+#include "core/model/Entity.h"
 #include "core/model/EntityType.h"
 
 #include <array>
@@ -19,7 +20,7 @@ QStringList keys(std::initializer_list<int> columns)
 {
     QStringList list;
     for (int c : columns)
-        list.append(QStringLiteral("data%1").arg(c));
+        list.append(Entity::keyOfColumn(c));
     return list;
 }
 
@@ -28,51 +29,66 @@ const std::array<KeyRow, pim::ENTITY_TYPE_LAST + 1> &table()
 {
     static const std::array<KeyRow, pim::ENTITY_TYPE_LAST + 1> t = [] {
         std::array<KeyRow, pim::ENTITY_TYPE_LAST + 1> r;
-        const QStringList d1 = keys({1});
-        const QStringList labelled = keys({1, 2, 3});
-        r[pim::ENTITY_PHOTO] = {keys({4}), keys({4}), keys({4}), keys({4, 15}), true};
-        r[pim::ENTITY_PHONE] = {d1, d1, labelled, labelled, false};
-        r[pim::ENTITY_EMAIL] = {d1, d1, labelled, labelled, false};
-        r[pim::ENTITY_NICKNAME] = {d1, d1, d1, d1, true};
-        r[pim::ENTITY_EVENT] = {d1, d1, labelled, labelled, false};
-        r[pim::ENTITY_GROUP] = {d1, d1, d1, keys({1, 2}), true};
-        r[pim::ENTITY_IM] = {d1, keys({1, 5, 6}), keys({1, 5, 6, 2, 3}), keys({1, 5, 6, 2, 3}), false};
-        r[pim::ENTITY_NOTE] = {d1, d1, d1, d1, false};
-        const QStringList org = keys({1, 5, 4});
-        r[pim::ENTITY_ORGANIZATION] = {org, org, org, org, true};
-        r[pim::ENTITY_RELATION] = {d1, d1, labelled, labelled, false};
-        r[pim::ENTITY_POSTAL] = {d1, d1, keys({10, 11, 8, 7, 4, 9, 2, 3}),
-                                 keys({1, 10, 11, 8, 7, 4, 9, 2, 3}), false};
-        r[pim::ENTITY_WEBSITE] = {d1, d1, labelled, labelled, false};
+        using namespace pim;
+        // Labelled types: the value identifies, value and label count as an edit and are merged.
+        const auto labelledRow = [](int value) {
+            const QStringList all = keys({value, labelled::Label, labelled::CustomLabel});
+            return KeyRow{keys({value}), keys({value}), all, all, false};
+        };
+        const QStringList hash = keys({photo::Hash});
+        r[code(ENTITY_PHOTO)] = {hash, hash, hash, keys({photo::Hash, photo::Bytes}), true};
+        r[code(ENTITY_PHONE)] = labelledRow(phone::Number);
+        r[code(ENTITY_EMAIL)] = labelledRow(email::Address);
+        const QStringList nick = keys({nickname::Name});
+        r[code(ENTITY_NICKNAME)] = {nick, nick, nick, nick, true};
+        r[code(ENTITY_EVENT)] = labelledRow(event::Date);
+        const QStringList groupId = keys({group::RowId});
+        r[code(ENTITY_GROUP)] = {groupId, groupId, groupId, keys({group::RowId, group::Name}), true};
+        const QStringList imAll = keys({im::Handle, im::Protocol, im::CustomProtocol, im::Label, im::CustomLabel});
+        r[code(ENTITY_IM)]
+            = {keys({im::Handle}), keys({im::Handle, im::Protocol, im::CustomProtocol}), imAll, imAll, false};
+        const QStringList text = keys({note::Text});
+        r[code(ENTITY_NOTE)] = {text, text, text, text, false};
+        const QStringList org = keys({organization::Company, organization::Department, organization::Title});
+        r[code(ENTITY_ORGANIZATION)] = {org, org, org, org, true};
+        r[code(ENTITY_RELATION)] = labelledRow(relation::Name);
+        const QStringList formatted = keys({postal::Formatted});
+        const std::initializer_list<int> parts
+            = {postal::Country, postal::CountryCode, postal::Region, postal::City,
+               postal::Street,  postal::Postcode,    postal::Label,  postal::CustomLabel};
+        QStringList postalMerge = formatted;
+        postalMerge += keys(parts);
+        r[code(ENTITY_POSTAL)] = {formatted, formatted, keys(parts), postalMerge, false};
+        r[code(ENTITY_WEBSITE)] = labelledRow(website::Url);
         return r;
     }();
     return t;
 }
 
-const KeyRow &row(int type)
+const KeyRow &row(pim::EntityType type)
 {
     static const KeyRow none;
-    return type >= 0 && type <= pim::ENTITY_TYPE_LAST ? table()[type] : none;
+    return pim::isEntityType(pim::code(type)) ? table()[pim::code(type)] : none;
 }
 
 } // namespace
 
-QStringList LocalDbCombineRule::emptyKeys(int type) const
+QStringList LocalDbCombineRule::emptyKeys(pim::EntityType type) const
 {
     return row(type).empty;
 }
 
-QStringList LocalDbCombineRule::identityKeys(int type) const
+QStringList LocalDbCombineRule::identityKeys(pim::EntityType type) const
 {
     return row(type).identity;
 }
 
-QStringList LocalDbCombineRule::compareKeys(int type) const
+QStringList LocalDbCombineRule::compareKeys(pim::EntityType type) const
 {
     return row(type).compare;
 }
 
-QStringList LocalDbCombineRule::mergeKeys(int type, bool &single) const
+QStringList LocalDbCombineRule::mergeKeys(pim::EntityType type, bool &single) const
 {
     single = row(type).single;
     return row(type).merge;

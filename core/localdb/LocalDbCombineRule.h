@@ -6,10 +6,10 @@
 class LocalDbCombineRule : public AbsContactCombineRule
 {
 public:
-    [[nodiscard]] QStringList emptyKeys(int type) const override;
-    [[nodiscard]] QStringList identityKeys(int type) const override;
-    [[nodiscard]] QStringList compareKeys(int type) const override;
-    [[nodiscard]] QStringList mergeKeys(int type, bool &single) const override;
+    [[nodiscard]] QStringList emptyKeys(pim::EntityType type) const override;
+    [[nodiscard]] QStringList identityKeys(pim::EntityType type) const override;
+    [[nodiscard]] QStringList compareKeys(pim::EntityType type) const override;
+    [[nodiscard]] QStringList mergeKeys(pim::EntityType type, bool &single) const override;
 };
 
 // The rule of iPhone caches. Those are only filled by the record reader and never merged into,

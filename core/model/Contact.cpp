@@ -7,7 +7,7 @@ Contact::Contact(qint64 id, const QString &srcId, const QString &fullName)
 {
 }
 
-const QList<Entity> &Contact::entities(int type) const
+const QList<Entity> &Contact::entities(pim::EntityType type) const
 {
     static const QList<Entity> none;
     const auto it = m_entities.constFind(type);

@@ -1,13 +1,14 @@
 #pragma once
 
 #include "core/model/Entity.h"
+#include "core/model/EntityType.h"
 
 #include <QList>
 #include <QMap>
 #include <QString>
 
 // Entities by type code, ascending; within a type in list order.
-using EntityMap = QMap<int, QList<Entity>>;
+using EntityMap = QMap<pim::EntityType, QList<Entity>>;
 
 // One row of table `contact` with all its data rows.
 class Contact
@@ -26,9 +27,9 @@ public:
     [[nodiscard]] const EntityMap &entities() const { return m_entities; }
     [[nodiscard]] EntityMap &entities() { return m_entities; }
     // The entities of one type; an empty list when the contact has none.
-    [[nodiscard]] const QList<Entity> &entities(int type) const;
-    void addEntity(int type, const Entity &entity) { m_entities[type].append(entity); }
-    void addEntity(int type, Entity &&entity) { m_entities[type].append(std::move(entity)); }
+    [[nodiscard]] const QList<Entity> &entities(pim::EntityType type) const;
+    void addEntity(pim::EntityType type, const Entity &entity) { m_entities[type].append(entity); }
+    void addEntity(pim::EntityType type, Entity &&entity) { m_entities[type].append(std::move(entity)); }
 
 private:
     qint64 m_id = 0;

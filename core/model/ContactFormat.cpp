@@ -9,7 +9,8 @@
 QString formatFullName(const Entity &name)
 {
     // Every import and phone read calls this per contact: one buffer, no temporaries.
-    const QString parts[] = {name.text(5), name.text(2), name.text(4), name.text(3), name.text(6)};
+    const QString parts[] = {name.text(pim::name::Prefix), name.text(pim::name::First), name.text(pim::name::Middle),
+                             name.text(pim::name::Last), name.text(pim::name::Suffix)};
     qsizetype size = 0;
     for (const QString &part : parts)
         size += part.size() + 1;
@@ -27,11 +28,11 @@ QString formatFullName(const Entity &name)
 
 QString formatAddress(const Entity &postal)
 {
-    const QString street = postal.text(4);
-    const QString city = postal.text(7);
-    const QString region = postal.text(8);
-    const QString postcode = postal.text(9);
-    const QString country = postal.text(10);
+    const QString street = postal.text(pim::postal::Street);
+    const QString city = postal.text(pim::postal::City);
+    const QString region = postal.text(pim::postal::Region);
+    const QString postcode = postal.text(pim::postal::Postcode);
+    const QString country = postal.text(pim::postal::Country);
 
     QString result;
     result.reserve(street.size() + city.size() + region.size() + postcode.size() + country.size() + 5);
@@ -67,12 +68,12 @@ QString photoHash(const QByteArray &pictureBytes)
 
 QString photoHash(const Entity &photo)
 {
-    return photoHash(photo.bytes(15));
+    return photoHash(photo.bytes(pim::photo::Bytes));
 }
 
 int phoneSortOrder(const Entity &phone)
 {
-    switch (phone.value(2).toInt()) {
+    switch (phone.value(pim::phone::Label).toInt()) {
     case 2:
         return 10;
     case 12:

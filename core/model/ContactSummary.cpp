@@ -34,13 +34,13 @@ ContactSummary ContactSummary::of(const Contact &contact)
 {
     ContactSummary s(contact.id(), contact.srcId(), contact.fullName());
     for (const Entity &phone : contact.entities(pim::ENTITY_PHONE))
-        s.offerPhone(phone.text(1), phone.value(2).toInt());
+        s.offerPhone(phone.text(pim::phone::Number), phone.value(pim::phone::Label).toInt());
     if (const auto &mails = contact.entities(pim::ENTITY_EMAIL); !mails.isEmpty())
-        s.m_email = mails.first().text(1);
+        s.m_email = mails.first().text(pim::email::Address);
     if (const auto &addresses = contact.entities(pim::ENTITY_POSTAL); !addresses.isEmpty())
-        s.m_address = addresses.first().text(1);
+        s.m_address = addresses.first().text(pim::postal::Formatted);
     if (const auto &photos = contact.entities(pim::ENTITY_PHOTO); !photos.isEmpty()) {
-        s.m_photo = photos.first().bytes(15);
+        s.m_photo = photos.first().bytes(pim::photo::Bytes);
         s.m_hasPhoto = true;
     }
     return s;

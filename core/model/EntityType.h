@@ -1,9 +1,12 @@
 #pragma once
 
+#include <array>
+#include <optional>
+
 namespace pim {
 
 // Stored in column `type` of table `data`; the numbers are part of every database file.
-enum EntityType : int {
+enum class EntityType : int {
     ENTITY_NAME = 1,
     ENTITY_PHOTO = 2,
     ENTITY_PHONE = 3,
@@ -18,13 +21,37 @@ enum EntityType : int {
     ENTITY_POSTAL = 12,
     ENTITY_WEBSITE = 13,
 };
+using enum EntityType;
 
-constexpr int ENTITY_TYPE_FIRST = ENTITY_NAME;
-constexpr int ENTITY_TYPE_LAST = ENTITY_WEBSITE;
-
-[[nodiscard]] constexpr bool isEntityType(int type)
+// The stored code of a type.
+[[nodiscard]] constexpr int code(EntityType type)
 {
-    return type >= ENTITY_TYPE_FIRST && type <= ENTITY_TYPE_LAST;
+    return static_cast<int>(type);
 }
+
+// Codes of the first and the last type; a table indexed by code has ENTITY_TYPE_LAST + 1 rows.
+inline constexpr int ENTITY_TYPE_FIRST = code(ENTITY_NAME);
+inline constexpr int ENTITY_TYPE_LAST = code(ENTITY_WEBSITE);
+
+[[nodiscard]] constexpr bool isEntityType(int code)
+{
+    return code >= ENTITY_TYPE_FIRST && code <= ENTITY_TYPE_LAST;
+}
+
+// The type of a code read from outside (a database row, a device record, a file); nothing for
+// a code that is not an entity type.
+[[nodiscard]] constexpr std::optional<EntityType> entityTypeOf(int code)
+{
+    if (!isEntityType(code))
+        return std::nullopt;
+    return static_cast<EntityType>(code);
+}
+
+// Every type, by ascending code.
+inline constexpr std::array<EntityType, ENTITY_TYPE_LAST> allEntityTypes = {
+    ENTITY_NAME,     ENTITY_PHOTO,  ENTITY_PHONE,   ENTITY_EMAIL, ENTITY_NICKNAME,
+    ENTITY_EVENT,    ENTITY_GROUP,  ENTITY_IM,      ENTITY_NOTE,  ENTITY_ORGANIZATION,
+    ENTITY_RELATION, ENTITY_POSTAL, ENTITY_WEBSITE,
+};
 
 } // namespace pim

@@ -88,7 +88,7 @@ const LabelTable &websiteLabels()
     return t;
 }
 
-const LabelTable &labelTableOf(int type)
+const LabelTable &labelTableOf(pim::EntityType type)
 {
     static const LabelTable none;
     switch (type) {
@@ -113,27 +113,27 @@ const LabelTable &labelTableOf(int type)
     }
 }
 
-QString displayedLabel(int type, const Entity &entity)
+QString displayedLabel(pim::EntityType type, const Entity &entity)
 {
-    const QString custom = entity.text(3);
+    const QString custom = entity.text(pim::labelled::CustomLabel);
     if (!custom.isEmpty())
         return custom;
-    return labelTableOf(type).value(entity.value(2).toInt());
+    return labelTableOf(type).value(entity.value(pim::labelled::Label).toInt());
 }
 
 QString imProtocolName(const Entity &entity)
 {
-    const QString custom = entity.text(6);
+    const QString custom = entity.text(pim::im::CustomProtocol);
     if (!custom.isEmpty())
         return custom;
-    return imProtocolLabels().value(entity.value(5).toInt());
+    return imProtocolLabels().value(entity.value(pim::im::Protocol).toInt());
 }
 
-QString formatLabelledValue(int type, const Entity &entity)
+QString formatLabelledValue(pim::EntityType type, const Entity &entity)
 {
     if (type == pim::ENTITY_IM) {
         return QStringLiteral("%1:%2(%3)")
-            .arg(displayedLabel(type, entity), entity.text(1), imProtocolName(entity));
+            .arg(displayedLabel(type, entity), entity.text(pim::im::Handle), imProtocolName(entity));
     }
-    return QStringLiteral("%1:%2").arg(displayedLabel(type, entity), entity.text(1));
+    return QStringLiteral("%1:%2").arg(displayedLabel(type, entity), entity.text(pim::labelled::Value));
 }

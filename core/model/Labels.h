@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/model/EntityType.h"
+
 #include <QMap>
 #include <QString>
 
@@ -20,11 +22,11 @@ using LabelTable = QMap<int, QString>;
 [[nodiscard]] const LabelTable &websiteLabels();
 
 // The table that names data2 of an entity type; an empty table for unlabelled types.
-[[nodiscard]] const LabelTable &labelTableOf(int type);
+[[nodiscard]] const LabelTable &labelTableOf(pim::EntityType type);
 
 // data3 when set, else the table's word for data2 (empty when the code has no word).
-[[nodiscard]] QString displayedLabel(int type, const Entity &entity);
+[[nodiscard]] QString displayedLabel(pim::EntityType type, const Entity &entity);
 // "label:value", e.g. "Mobile:555"; IM entities as "label:handle(protocol)".
-[[nodiscard]] QString formatLabelledValue(int type, const Entity &entity);
+[[nodiscard]] QString formatLabelledValue(pim::EntityType type, const Entity &entity);
 // data6 when set, else the protocol table's word for data5.
 [[nodiscard]] QString imProtocolName(const Entity &entity);

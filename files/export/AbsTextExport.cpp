@@ -24,7 +24,7 @@ void addIfSet(QList<std::pair<QString, QString>> &cells, const QString &column, 
 
 } // namespace
 
-QList<std::pair<QString, QString>> AbsTextExport::cellsOf(int type, const Entity &e)
+QList<std::pair<QString, QString>> AbsTextExport::cellsOf(pim::EntityType type, const Entity &e)
 {
     QList<std::pair<QString, QString>> cells;
     switch (type) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/model/EntityType.h"
 #include "files/export/AbsExport.h"
 
 #include <QList>
@@ -25,7 +26,7 @@ public:
     [[nodiscard]] static int columnWidth(const QString &name);
     // The (column, value) pairs an entity fills; empty parts of names, organizations and
     // addresses fill nothing.
-    [[nodiscard]] static QList<std::pair<QString, QString>> cellsOf(int type, const Entity &entity);
+    [[nodiscard]] static QList<std::pair<QString, QString>> cellsOf(pim::EntityType type, const Entity &entity);
 
     [[nodiscard]] const QStringList &columns() const { return m_columns; }
 

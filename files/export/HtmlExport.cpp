@@ -42,7 +42,7 @@ QString entityList(const QString &title, const QList<Entity> &entities,
     return html + QStringLiteral("</ul>\r\n</div>\r\n");
 }
 
-QString labelledLine(int type, const Entity &e)
+QString labelledLine(pim::EntityType type, const Entity &e)
 {
     return esc(formatLabelledValue(type, e));
 }
@@ -139,13 +139,13 @@ QByteArray HtmlExport::exportContact(const Contact &contact)
     html += QStringLiteral("<div class=\"ct_name\">\r\n") + name
             + QStringLiteral("\r\n</div><div style=\"clear:both\"></div>\r\n");
 
-    const auto listOf = [&contact, &html](int type, const QString &title,
+    const auto listOf = [&contact, &html](pim::EntityType type, const QString &title,
                                           const std::function<QString(const Entity &)> &lineOf) {
         const QList<Entity> &entities = contact.entities(type);
         if (!entities.isEmpty())
             html += entityList(title, entities, lineOf);
     };
-    using namespace pim;
+    using enum pim::EntityType;
     listOf(ENTITY_PHONE, QStringLiteral("Phone:"), [](const Entity &e) { return labelledLine(ENTITY_PHONE, e); });
     listOf(ENTITY_EMAIL, QStringLiteral("E-Mail:"), [](const Entity &e) { return labelledLine(ENTITY_EMAIL, e); });
     listOf(ENTITY_EVENT, QStringLiteral("Date:"), [](const Entity &e) {

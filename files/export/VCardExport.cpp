@@ -73,7 +73,7 @@ QByteArray pictureType(const QByteArray &bytes)
     return "JPEG";
 }
 
-void addEntity(CardBuilder &card, int type, const Entity &e)
+void addEntity(CardBuilder &card, pim::EntityType type, const Entity &e)
 {
     const int code = e.value(2).toInt();
     switch (type) {

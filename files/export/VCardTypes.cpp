@@ -211,7 +211,7 @@ int websiteCode(const TypeWords &types)
     return codeOfWord(websiteWords(), types, 0);
 }
 
-int standardLabelCode(int entityType, const QString &label)
+int standardLabelCode(pim::EntityType entityType, const QString &label)
 {
     if (!label.startsWith(u"_$!<") || !label.endsWith(u">!$_"))
         return -1;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/model/EntityType.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -33,6 +35,6 @@ using TypeWords = QList<QByteArray>;
 
 // An Apple-style "_$!<Mobile>!$_" label: the code of the matching word of the entity type's
 // label table (spaces and case ignored), or -1 when the text is no such label.
-[[nodiscard]] int standardLabelCode(int entityType, const QString &label);
+[[nodiscard]] int standardLabelCode(pim::EntityType entityType, const QString &label);
 
 } // namespace vcardtypes

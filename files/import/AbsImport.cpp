@@ -30,7 +30,7 @@ void nameUnnamedContact(Contact &contact)
     if (!contact.fullName().trimmed().isEmpty())
         return;
     // Phones write a card for a bare number or company; the name is what a user would look for.
-    const std::pair<int, int> fallbacks[] = {{pim::ENTITY_NICKNAME, 1},
+    const std::pair<pim::EntityType, int> fallbacks[] = {{pim::ENTITY_NICKNAME, 1},
                                              {pim::ENTITY_ORGANIZATION, 1},
                                              {pim::ENTITY_EMAIL, 1},
                                              {pim::ENTITY_PHONE, 1}};

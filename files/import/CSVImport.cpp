@@ -68,7 +68,7 @@ const ColumnTable &columnTable()
             t.insert(prefix + QStringLiteral(" Country/Region"), {ENTITY_POSTAL, label, 2, 10});
         }
         // The program's own export: label words of the label tables.
-        const auto generated = [&t](const QString &prefix, const LabelTable &labels, int type, int labelColumn) {
+        const auto generated = [&t](const QString &prefix, const LabelTable &labels, pim::EntityType type, int labelColumn) {
             for (auto it = labels.cbegin(); it != labels.cend(); ++it)
                 t.insert(prefix + it.value(), {type, it.key(), labelColumn, 1});
         };
@@ -131,7 +131,7 @@ int codeOfWord(const LabelTable &table, const QString &word)
 }
 
 // A label cell ("* Mobile", "Work", "Boat"): the table's code, or a custom label.
-void applyLabelText(int type, const QString &text, Entity &e, int defaultCode)
+void applyLabelText(pim::EntityType type, const QString &text, Entity &e, int defaultCode)
 {
     QString label = text.trimmed();
     if (label.startsWith(u'*'))
@@ -149,9 +149,9 @@ void applyLabelText(int type, const QString &text, Entity &e, int defaultCode)
     }
 }
 
-int kindType(const QString &kind)
+pim::EntityType kindType(const QString &kind)
 {
-    static const QHash<QString, int> kinds{{QStringLiteral("Phone"), pim::ENTITY_PHONE},
+    static const QHash<QString, pim::EntityType> kinds{{QStringLiteral("Phone"), pim::ENTITY_PHONE},
                                            {QStringLiteral("E-mail"), pim::ENTITY_EMAIL},
                                            {QStringLiteral("Address"), pim::ENTITY_POSTAL},
                                            {QStringLiteral("Website"), pim::ENTITY_WEBSITE},
@@ -162,7 +162,7 @@ int kindType(const QString &kind)
     return kinds.value(kind);
 }
 
-int partColumn(int type, const QString &field)
+int partColumn(pim::EntityType type, const QString &field)
 {
     if (type == pim::ENTITY_POSTAL) {
         static const QHash<QString, int> parts{
@@ -180,7 +180,7 @@ int partColumn(int type, const QString &field)
     return field == u"Value" ? 1 : 0;
 }
 
-void addGoogleGroup(Contact &contact, int type, const QHash<QString, QString> &fields)
+void addGoogleGroup(Contact &contact, pim::EntityType type, const QHash<QString, QString> &fields)
 {
     const QString label = fields.value(QStringLiteral("Type"), fields.value(QStringLiteral("Label")));
     // Every part may hold several values; the n-th values of the parts make the n-th entity.
@@ -284,27 +284,28 @@ std::optional<Contact> CSVImport::next()
                 googleGroups[{m.captured(1), m.captured(2).toInt()}].insert(m.captured(3), value);
             continue;
         }
+        const std::optional<pim::EntityType> type = pim::entityTypeOf(spec.entityType); // none for the name column
         switch (spec.entityType) {
         case kDisplayNameColumn:
             if (displayName.isEmpty())
                 displayName = value.trimmed();
             break;
-        case pim::ENTITY_NAME:
+        case pim::code(pim::ENTITY_NAME):
             name.setValue(spec.valueColumn, value.trimmed());
             break;
-        case pim::ENTITY_ORGANIZATION:
+        case pim::code(pim::ENTITY_ORGANIZATION):
             organization.setValue(spec.valueColumn, value.trimmed());
             break;
-        case pim::ENTITY_NICKNAME:
-        case pim::ENTITY_NOTE: {
-            QList<Entity> &list = contact.entities()[spec.entityType];
+        case pim::code(pim::ENTITY_NICKNAME):
+        case pim::code(pim::ENTITY_NOTE): {
+            QList<Entity> &list = contact.entities()[*type];
             if (list.isEmpty())
                 list.append(Entity());
             const QString old = list.first().text(1);
             list.first().setValue(1, old.isEmpty() ? value : old + u'\n' + value);
             break;
         }
-        case pim::ENTITY_GROUP: {
+        case pim::code(pim::ENTITY_GROUP): {
             // Outlook separates categories with ";", the web address book with " ::: ".
             QStringList groups = pieces(value);
             if (column == u"Categories")
@@ -318,7 +319,7 @@ std::optional<Contact> CSVImport::next()
             }
             break;
         }
-        case pim::ENTITY_POSTAL: {
+        case pim::code(pim::ENTITY_POSTAL): {
             Entity &e = postals[spec.label];
             e.setValue(2, spec.label);
             const QString old = e.text(spec.valueColumn);
@@ -330,13 +331,13 @@ std::optional<Contact> CSVImport::next()
             // One entity per value: "Home Phone" and "Home Phone 2" are two phones.
             for (const QString &piece : pieces(value)) {
                 Entity e;
-                e.setValue(spec.valueColumn, spec.entityType == pim::ENTITY_EVENT ? normalizedDate(piece) : piece);
+                e.setValue(spec.valueColumn, type == pim::ENTITY_EVENT ? normalizedDate(piece) : piece);
                 if (spec.labelColumn != 0)
                     e.setValue(spec.labelColumn, spec.label);
-                if (spec.entityType == pim::ENTITY_IM)
+                if (type == pim::ENTITY_IM)
                     e.setValue(2, 1);
                 if (!e.text(spec.valueColumn).isEmpty())
-                    contact.addEntity(spec.entityType, e);
+                    contact.addEntity(*type, e);
             }
             break;
         }

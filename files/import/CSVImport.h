@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/model/EntityType.h"
 #include "files/import/AbsImport.h"
 
 #include <QList>
@@ -10,7 +11,17 @@
 // its value. entityType 0: a column the program does not read.
 struct CsvColumnSpec
 {
-    int entityType = 0;
+    CsvColumnSpec() = default;
+    CsvColumnSpec(int kind, int label, int labelColumn, int valueColumn)
+        : entityType(kind), label(label), labelColumn(labelColumn), valueColumn(valueColumn)
+    {
+    }
+    CsvColumnSpec(pim::EntityType type, int label, int labelColumn, int valueColumn)
+        : CsvColumnSpec(pim::code(type), label, labelColumn, valueColumn)
+    {
+    }
+
+    int entityType = 0; // the type's code, or CSVImport::kDisplayNameColumn
     int label = 0;
     int labelColumn = 0; // 2, or 5 for an IM protocol; 0: no label is written
     int valueColumn = 0;

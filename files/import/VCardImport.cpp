@@ -246,7 +246,7 @@ int imProtocolOfWord(const QString &word)
     return -1;
 }
 
-Entity &singleton(Contact &contact, int type)
+Entity &singleton(Contact &contact, pim::EntityType type)
 {
     QList<Entity> &list = contact.entities()[type];
     if (list.isEmpty())
@@ -368,7 +368,7 @@ Contact VCardImport::contactOf(const VCardRawCard &card, int cardNumber)
     Contact contact;
     QString formattedName;
     bool nameProperty = false;
-    const auto applyLabel = [&groupLabels](int type, const VCardRawProperty &p, Entity &e) {
+    const auto applyLabel = [&groupLabels](pim::EntityType type, const VCardRawProperty &p, Entity &e) {
         if (p.group.isEmpty())
             return;
         const QString label = groupText(groupLabels, p.group);

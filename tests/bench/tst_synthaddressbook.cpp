@@ -93,7 +93,7 @@ private slots:
             QCOMPARE(names.size(), 1);
             QVERIFY(!c.fullName().isEmpty());
             QCOMPARE(formatFullName(names.first()), c.fullName());
-            QVERIFY(!names.first().text(1).isEmpty());
+            QVERIFY(!names.first().text(pim::name::Display).isEmpty());
         }
     }
 
@@ -105,13 +105,13 @@ private slots:
             const QList<Entity> phones = c.entities(pim::ENTITY_PHONE);
             QVERIFY2(phones.size() >= 1 && phones.size() <= 4, qPrintable(c.fullName()));
             for (const Entity &phone : phones) {
-                QVERIFY(!phone.text(1).isEmpty());
+                QVERIFY(!phone.text(pim::phone::Number).isEmpty());
                 bool numeric = false;
-                const int code = phone.text(2).toInt(&numeric);
+                const int code = phone.text(pim::phone::Label).toInt(&numeric);
                 QVERIFY(numeric);
-                QVERIFY2(phoneLabels().contains(code), qPrintable(phone.text(2)));
+                QVERIFY2(phoneLabels().contains(code), qPrintable(phone.text(pim::phone::Label)));
                 codesSeen.insert(code);
-                customLabels += phone.text(3).isEmpty() ? 0 : 1;
+                customLabels += phone.text(pim::phone::CustomLabel).isEmpty() ? 0 : 1;
             }
         }
         QVERIFY(customLabels > 0);
@@ -128,13 +128,13 @@ private slots:
             if (photos.isEmpty())
                 continue;
             ++withPhoto;
-            const QByteArray bytes = photos.first().bytes(15);
+            const QByteArray bytes = photos.first().bytes(pim::photo::Bytes);
             QVERIFY(bytes.startsWith("\xFF\xD8")); // JPEG start-of-image marker
             const QImage picture = QImage::fromData(bytes, "JPG");
             QVERIFY(!picture.isNull());
             QCOMPARE(picture.size(), QSize(48, 48));
-            QCOMPARE(photos.first().text(4), photoHash(bytes));
-            hashes.insert(photos.first().text(4));
+            QCOMPARE(photos.first().text(pim::photo::Hash), photoHash(bytes));
+            hashes.insert(photos.first().text(pim::photo::Hash));
         }
         QVERIFY2(withPhoto > SampleSize / 4 && withPhoto < SampleSize * 42 / 100,
                  qPrintable(QStringLiteral("%1 photos in %2").arg(withPhoto).arg(SampleSize)));
@@ -146,23 +146,24 @@ private slots:
         int birthdays = 0, addresses = 0, memberships = 0, organizations = 0, notes = 0, emails = 0;
         for (const Contact &c : std::as_const(m_sample)) {
             for (const Entity &event : c.entities(pim::ENTITY_EVENT)) {
-                QVERIFY(QDate::fromString(event.text(1), u"yyyy-MM-dd").isValid());
-                QCOMPARE(event.text(2), QStringLiteral("3"));
+                QVERIFY(QDate::fromString(event.text(pim::event::Date), u"yyyy-MM-dd").isValid());
+                QCOMPARE(event.text(pim::event::Label), QStringLiteral("3"));
                 ++birthdays;
             }
             for (const Entity &postal : c.entities(pim::ENTITY_POSTAL)) {
-                QCOMPARE(postal.text(1), formatAddress(postal));
-                QVERIFY(!postal.text(4).isEmpty() && !postal.text(7).isEmpty() && !postal.text(10).isEmpty());
+                QCOMPARE(postal.text(pim::postal::Formatted), formatAddress(postal));
+                QVERIFY(!postal.text(pim::postal::Street).isEmpty() && !postal.text(pim::postal::City).isEmpty()
+                        && !postal.text(pim::postal::Country).isEmpty());
                 ++addresses;
             }
             for (const Entity &membership : c.entities(pim::ENTITY_GROUP)) {
-                const qsizetype index = SyntheticAddressBook::groupNames().indexOf(membership.text(2));
+                const qsizetype index = SyntheticAddressBook::groupNames().indexOf(membership.text(pim::group::Name));
                 QVERIFY(index >= 0);
-                QCOMPARE(membership.text(1), QString::number(index + 1));
+                QCOMPARE(membership.text(pim::group::RowId), QString::number(index + 1));
                 ++memberships;
             }
             for (const Entity &email : c.entities(pim::ENTITY_EMAIL)) {
-                QCOMPARE(email.text(1).count(u'@'), 1);
+                QCOMPARE(email.text(pim::email::Address).count(u'@'), 1);
                 ++emails;
             }
             organizations += int(c.entities(pim::ENTITY_ORGANIZATION).size());
@@ -202,7 +203,10 @@ private slots:
         for (const Contact &c : std::as_const(m_sample)) {
             const Entity name = c.entities(pim::ENTITY_NAME).first();
             // Katakana appears as the phonetic reading of Japanese names.
-            found += hasScript(c.fullName()) || hasScript(name.text(7)) || hasScript(name.text(8)) ? 1 : 0;
+            found += hasScript(c.fullName()) || hasScript(name.text(pim::name::PhoneticFirst))
+                    || hasScript(name.text(pim::name::PhoneticLast))
+                ? 1
+                : 0;
         }
         QVERIFY2(found > 0, "no name in this script");
     }

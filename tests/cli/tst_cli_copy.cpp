@@ -13,9 +13,9 @@ using testing::entity;
 namespace {
 
 // Entity counts by type, per contact name: what a duplicate or a lost row would change.
-QMap<QString, QMap<int, qsizetype>> entityCounts(LocalDb &db)
+QMap<QString, QMap<pim::EntityType, qsizetype>> entityCounts(LocalDb &db)
 {
-    QMap<QString, QMap<int, qsizetype>> counts;
+    QMap<QString, QMap<pim::EntityType, qsizetype>> counts;
     for (const Contact &contact : db.searchContacts(0, QString())) {
         for (auto it = contact.entities().cbegin(); it != contact.entities().cend(); ++it)
             counts[contact.fullName()][it.key()] += it.value().size();
@@ -40,7 +40,7 @@ QStringList phoneNumbers(const Contact &contact)
 {
     QStringList numbers;
     for (const Entity &phone : contact.entities(pim::ENTITY_PHONE))
-        numbers.append(phone.text(1));
+        numbers.append(phone.text(pim::phone::Number));
     numbers.sort();
     return numbers;
 }
@@ -81,9 +81,18 @@ private slots:
         (void)dst.ensureGroup(QStringLiteral("Family"));
         (void)dst.ensureGroup(QStringLiteral("Work"));
         dst.endTransaction(true);
-        storeContacts(dst, {makeContact(QStringLiteral("Bob"), {{pim::ENTITY_PHONE, entity({{1, QStringLiteral("42")}, {2, QStringLiteral("1")}})}}),
-                            makeContact(sample::wang, {{pim::ENTITY_PHONE, entity({{1, sample::wangMobile}, {2, QStringLiteral("2")}})},
-                                                       {pim::ENTITY_PHONE, entity({{1, QStringLiteral("999")}, {2, QStringLiteral("3")}})}})});
+        storeContacts(
+            dst,
+            {makeContact(
+                 QStringLiteral("Bob"),
+                 {{pim::ENTITY_PHONE,
+                   entity({{pim::phone::Number, QStringLiteral("42")}, {pim::phone::Label, QStringLiteral("1")}})}}),
+             makeContact(
+                 sample::wang,
+                 {{pim::ENTITY_PHONE,
+                   entity({{pim::phone::Number, sample::wangMobile}, {pim::phone::Label, QStringLiteral("2")}})},
+                  {pim::ENTITY_PHONE,
+                   entity({{pim::phone::Number, QStringLiteral("999")}, {pim::phone::Label, QStringLiteral("3")}})}})});
         m_bob = contactNamed(dst, QStringLiteral("Bob"));
         dst.close();
     }
@@ -97,7 +106,7 @@ private slots:
         QCOMPARE(run.outText(), QStringLiteral("Copied 3 contacts into beta: 2 added, 1 merged into existing contacts.\n"));
 
         LocalDb dst(m_dst);
-        const QMap<QString, QMap<int, qsizetype>> counts = entityCounts(dst);
+        const QMap<QString, QMap<pim::EntityType, qsizetype>> counts = entityCounts(dst);
         QCOMPARE(counts.keys(), (QStringList{QStringLiteral("Bob"), sample::ivan, sample::zoe, sample::wang}));
         // The merged contact keeps its own rows and gains the new ones once.
         QCOMPARE(phoneNumbers(contactNamed(dst, sample::wang)),
@@ -105,16 +114,16 @@ private slots:
         QCOMPARE(counts[sample::wang][pim::ENTITY_PHOTO], 1);
         QCOMPARE(counts[sample::wang][pim::ENTITY_NOTE], 1);
         QCOMPARE(counts[sample::wang][pim::ENTITY_POSTAL], 1);
-        QCOMPARE(counts[sample::zoe], (QMap<int, qsizetype>{{pim::ENTITY_PHONE, 1}, {pim::ENTITY_EVENT, 1}}));
+        QCOMPARE(counts[sample::zoe], (QMap<pim::EntityType, qsizetype>{{pim::ENTITY_PHONE, 1}, {pim::ENTITY_EVENT, 1}}));
         // New contacts get a name row from the source's name entity, nothing else invented.
-        QCOMPARE(counts[sample::ivan], (QMap<int, qsizetype>{{pim::ENTITY_NICKNAME, 1}, {pim::ENTITY_GROUP, 1}}));
+        QCOMPARE(counts[sample::ivan], (QMap<pim::EntityType, qsizetype>{{pim::ENTITY_NICKNAME, 1}, {pim::ENTITY_GROUP, 1}}));
 
         // The source's row ids never reached unrelated rows of the destination.
         const Contact bob = contactNamed(dst, QStringLiteral("Bob"));
         QCOMPARE(bob.id(), m_bob.id());
         QCOMPARE(bob.entities(pim::ENTITY_PHONE).size(), 1);
         QCOMPARE(bob.entities(pim::ENTITY_PHONE).first().id(), m_bob.entities(pim::ENTITY_PHONE).first().id());
-        QCOMPARE(bob.entities(pim::ENTITY_PHONE).first().text(1), QStringLiteral("42"));
+        QCOMPARE(bob.entities(pim::ENTITY_PHONE).first().text(pim::phone::Number), QStringLiteral("42"));
     }
 
     void membershipsPointAtDestinationGroups()
@@ -131,10 +140,10 @@ private slots:
 
         const QList<Entity> wang = contactNamed(dst, sample::wang).entities(pim::ENTITY_GROUP);
         QCOMPARE(wang.size(), 1);
-        QCOMPARE(wang.first().text(1), QString::number(dstGroups.value(QStringLiteral("Friends"))));
+        QCOMPARE(wang.first().text(pim::group::RowId), QString::number(dstGroups.value(QStringLiteral("Friends"))));
         const QList<Entity> ivan = contactNamed(dst, sample::ivan).entities(pim::ENTITY_GROUP);
         QCOMPARE(ivan.size(), 1);
-        QCOMPARE(ivan.first().text(1), QString::number(dstGroups.value(QStringLiteral("Work"))));
+        QCOMPARE(ivan.first().text(pim::group::RowId), QString::number(dstGroups.value(QStringLiteral("Work"))));
 
         // What a user sees: each group lists its member, and the group that took the source's
         // Friends id stays empty.
@@ -149,7 +158,7 @@ private slots:
     {
         QVERIFY2(copy().exitCode == 0, "first copy failed");
         LocalDb dst(m_dst);
-        const QMap<QString, QMap<int, qsizetype>> afterFirst = entityCounts(dst);
+        const QMap<QString, QMap<pim::EntityType, qsizetype>> afterFirst = entityCounts(dst);
         const QHash<QString, qint64> groupsAfterFirst = groupIds(dst);
         dst.close();
 
@@ -196,9 +205,11 @@ private slots:
                                         "begin select raise(abort, 'row refused by trigger'); end"));
         }
         LocalDb src(m_src);
-        storeContacts(src, {makeContact(QStringLiteral("Zz last"), {{pim::ENTITY_PHONE, entity({{1, QStringLiteral("BOOM")}})}})});
+        storeContacts(src,
+                      {makeContact(QStringLiteral("Zz last"),
+                                   {{pim::ENTITY_PHONE, entity({{pim::phone::Number, QStringLiteral("BOOM")}})}})});
         LocalDb dst(m_dst);
-        const QMap<QString, QMap<int, qsizetype>> before = entityCounts(dst);
+        const QMap<QString, QMap<pim::EntityType, qsizetype>> before = entityCounts(dst);
         const QHash<QString, qint64> groupsBefore = groupIds(dst);
         dst.close();
 

@@ -70,6 +70,7 @@ private slots:
 
     void valuesStaySortedAndReplace()
     {
+        // Plain column numbers: the storage itself knows no meaning of a column.
         Entity e;
         e.setValue(12, QStringLiteral("c"));
         e.setValue(2, QStringLiteral("b"));
@@ -138,38 +139,44 @@ private slots:
 
     void labelledValue_data()
     {
-        QTest::addColumn<int>("type");
+        using namespace pim;
+        QTest::addColumn<pim::EntityType>("type");
         QTest::addColumn<Entity>("entity");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("phone mobile") << int(pim::ENTITY_PHONE)
-                                      << make({{1, QStringLiteral("555")}, {2, QStringLiteral("2")}})
+        QTest::newRow("phone mobile") << pim::ENTITY_PHONE
+                                      << make({{phone::Number, QStringLiteral("555")},
+                                               {phone::Label, QStringLiteral("2")}})
                                       << QStringLiteral("Mobile:555");
-        QTest::newRow("phone custom label wins")
-            << int(pim::ENTITY_PHONE)
-            << make({{1, QStringLiteral("555")}, {2, QStringLiteral("2")}, {3, QStringLiteral("Boat")}})
-            << QStringLiteral("Boat:555");
-        QTest::newRow("phone code without word") << int(pim::ENTITY_PHONE)
-                                                 << make({{1, QStringLiteral("555")}, {2, QStringLiteral("7")}})
-                                                 << QStringLiteral(":555");
+        QTest::newRow("phone custom label wins") << pim::ENTITY_PHONE
+                                                 << make({{phone::Number, QStringLiteral("555")},
+                                                          {phone::Label, QStringLiteral("2")},
+                                                          {phone::CustomLabel, QStringLiteral("Boat")}})
+                                                 << QStringLiteral("Boat:555");
+        QTest::newRow("phone code without word")
+            << pim::ENTITY_PHONE << make({{phone::Number, QStringLiteral("555")}, {phone::Label, QStringLiteral("7")}})
+            << QStringLiteral(":555");
         QTest::newRow("non-numeric code reads as Other")
-            << int(pim::ENTITY_EMAIL) << make({{1, QStringLiteral("a@b")}, {2, QStringLiteral("x")}})
+            << pim::ENTITY_EMAIL << make({{email::Address, QStringLiteral("a@b")}, {email::Label, QStringLiteral("x")}})
             << QStringLiteral("Other:a@b");
-        QTest::newRow("website blog") << int(pim::ENTITY_WEBSITE)
-                                      << make({{1, QStringLiteral("w")}, {2, QStringLiteral("2")}})
+        QTest::newRow("website blog") << pim::ENTITY_WEBSITE
+                                      << make({{website::Url, QStringLiteral("w")},
+                                               {website::Label, QStringLiteral("2")}})
                                       << QStringLiteral("Blog:w");
-        QTest::newRow("im protocol word") << int(pim::ENTITY_IM)
-                                          << make({{1, QStringLiteral("h")}, {2, QStringLiteral("1")},
-                                                   {5, QStringLiteral("3")}})
+        QTest::newRow("im protocol word") << pim::ENTITY_IM
+                                          << make({{im::Handle, QStringLiteral("h")},
+                                                   {im::Label, QStringLiteral("1")},
+                                                   {im::Protocol, QStringLiteral("3")}})
                                           << QStringLiteral("Home:h(Yahoo)");
-        QTest::newRow("im custom protocol") << int(pim::ENTITY_IM)
-                                            << make({{1, QStringLiteral("h")}, {5, QStringLiteral("3")},
-                                                     {6, QStringLiteral("Matrix")}})
+        QTest::newRow("im custom protocol") << pim::ENTITY_IM
+                                            << make({{im::Handle, QStringLiteral("h")},
+                                                     {im::Protocol, QStringLiteral("3")},
+                                                     {im::CustomProtocol, QStringLiteral("Matrix")}})
                                             << QStringLiteral("Other:h(Matrix)");
     }
 
     void labelledValue()
     {
-        QFETCH(int, type);
+        QFETCH(pim::EntityType, type);
         QFETCH(Entity, entity);
         QFETCH(QString, shown);
         QCOMPARE(formatLabelledValue(type, entity), shown);
@@ -177,19 +184,25 @@ private slots:
 
     void fullName_data()
     {
+        using namespace pim;
         QTest::addColumn<Entity>("name");
         QTest::addColumn<QString>("expected");
         QTest::newRow("all empty") << Entity() << QString();
-        QTest::newRow("prefix first last") << make({{5, QStringLiteral("Dr.")}, {2, QStringLiteral("Ann")},
-                                                    {3, QStringLiteral("Lee")}})
+        QTest::newRow("prefix first last") << make({{name::Prefix, QStringLiteral("Dr.")},
+                                                    {name::First, QStringLiteral("Ann")},
+                                                    {name::Last, QStringLiteral("Lee")}})
                                            << QStringLiteral("Dr. Ann Lee");
-        QTest::newRow("first only") << make({{2, QStringLiteral("Ann")}}) << QStringLiteral("Ann");
-        QTest::newRow("suffix only") << make({{6, QStringLiteral("Jr.")}}) << QStringLiteral("Jr.");
-        QTest::newRow("order first middle last suffix")
-            << make({{2, QStringLiteral("Ann")}, {3, QStringLiteral("Lee")}, {4, QStringLiteral("M")},
-                     {6, QStringLiteral("III")}, {7, QStringLiteral("phon")}, {1, QStringLiteral("display")}})
-            << QStringLiteral("Ann M Lee III");
-        QTest::newRow("non-Latin") << make({{2, QStringLiteral("Лев")}, {3, QStringLiteral("Толстой")}})
+        QTest::newRow("first only") << make({{name::First, QStringLiteral("Ann")}}) << QStringLiteral("Ann");
+        QTest::newRow("suffix only") << make({{name::Suffix, QStringLiteral("Jr.")}}) << QStringLiteral("Jr.");
+        QTest::newRow("order first middle last suffix") << make({{name::First, QStringLiteral("Ann")},
+                                                                 {name::Last, QStringLiteral("Lee")},
+                                                                 {name::Middle, QStringLiteral("M")},
+                                                                 {name::Suffix, QStringLiteral("III")},
+                                                                 {name::PhoneticFirst, QStringLiteral("phon")},
+                                                                 {name::Display, QStringLiteral("display")}})
+                                                        << QStringLiteral("Ann M Lee III");
+        QTest::newRow("non-Latin") << make(
+            {{name::First, QStringLiteral("Лев")}, {name::Last, QStringLiteral("Толстой")}})
                                    << QStringLiteral("Лев Толстой");
     }
 
@@ -202,22 +215,28 @@ private slots:
 
     void address_data()
     {
+        using namespace pim;
         QTest::addColumn<Entity>("postal");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("all parts") << make({{4, QStringLiteral("S")}, {7, QStringLiteral("C")},
-                                            {8, QStringLiteral("R")}, {9, QStringLiteral("P")},
-                                            {10, QStringLiteral("N")}})
+        QTest::newRow("all parts") << make({{postal::Street, QStringLiteral("S")},
+                                            {postal::City, QStringLiteral("C")},
+                                            {postal::Region, QStringLiteral("R")},
+                                            {postal::Postcode, QStringLiteral("P")},
+                                            {postal::Country, QStringLiteral("N")}})
                                    << QStringLiteral("S\nC, R P\nN");
-        QTest::newRow("country only") << make({{10, QStringLiteral("N")}}) << QStringLiteral("N");
-        QTest::newRow("city only") << make({{7, QStringLiteral("C")}}) << QStringLiteral("C");
-        QTest::newRow("street region postcode")
-            << make({{4, QStringLiteral("S")}, {8, QStringLiteral("R")}, {9, QStringLiteral("P")}})
-            << QStringLiteral("S\n R P");
-        QTest::newRow("postcode without city or region dropped")
-            << make({{4, QStringLiteral("S")}, {9, QStringLiteral("P")}, {10, QStringLiteral("N")}})
-            << QStringLiteral("S\nN");
-        QTest::newRow("city and postcode") << make({{7, QStringLiteral("C")}, {9, QStringLiteral("P")}})
-                                           << QStringLiteral("C, P");
+        QTest::newRow("country only") << make({{postal::Country, QStringLiteral("N")}}) << QStringLiteral("N");
+        QTest::newRow("city only") << make({{postal::City, QStringLiteral("C")}}) << QStringLiteral("C");
+        QTest::newRow("street region postcode") << make({{postal::Street, QStringLiteral("S")},
+                                                         {postal::Region, QStringLiteral("R")},
+                                                         {postal::Postcode, QStringLiteral("P")}})
+                                                << QStringLiteral("S\n R P");
+        QTest::newRow("postcode without city or region dropped") << make({{postal::Street, QStringLiteral("S")},
+                                                                          {postal::Postcode, QStringLiteral("P")},
+                                                                          {postal::Country, QStringLiteral("N")}})
+                                                                 << QStringLiteral("S\nN");
+        QTest::newRow("city and postcode")
+            << make({{postal::City, QStringLiteral("C")}, {postal::Postcode, QStringLiteral("P")}})
+            << QStringLiteral("C, P");
         QTest::newRow("empty") << Entity() << QString();
     }
 
@@ -230,8 +249,8 @@ private slots:
 
     void photoHashes()
     {
-        const Entity a = make({{15, QByteArray("\xff\xd8\xff\xe0 jpeg", 9)}});
-        const Entity b = make({{15, QByteArray("\xff\xd8\xff\xe0 jpeg!", 10)}});
+        const Entity a = make({{pim::photo::Bytes, QByteArray("\xff\xd8\xff\xe0 jpeg", 9)}});
+        const Entity b = make({{pim::photo::Bytes, QByteArray("\xff\xd8\xff\xe0 jpeg!", 10)}});
         QCOMPARE(photoHash(a).size(), 24);
         QCOMPARE(photoHash(a), photoHash(a));
         QVERIFY(photoHash(a) != photoHash(b));
@@ -261,9 +280,9 @@ private slots:
         QFETCH(int, priority);
         Entity phone;
         if (!label.isNull())
-            phone.setValue(2, label);
+            phone.setValue(pim::phone::Label, label);
         QCOMPARE(phoneSortOrder(phone), priority);
-        QCOMPARE(phoneLessThan(make({{2, QStringLiteral("2")}}), phone), priority > 10);
+        QCOMPARE(phoneLessThan(make({{pim::phone::Label, QStringLiteral("2")}}), phone), priority > 10);
     }
 
     void contactOrderIsCodeUnitOrder()
@@ -281,11 +300,11 @@ private slots:
     void contactCopiesAreIndependent()
     {
         Contact a(1, QStringLiteral("s"), QStringLiteral("A"));
-        a.addEntity(pim::ENTITY_PHONE, make({{1, QStringLiteral("1")}}));
+        a.addEntity(pim::ENTITY_PHONE, make({{pim::phone::Number, QStringLiteral("1")}}));
         Contact b = a;
-        b.entities()[pim::ENTITY_PHONE][0].setValue(1, QStringLiteral("2"));
-        QCOMPARE(a.entities(pim::ENTITY_PHONE).first().text(1), QStringLiteral("1"));
-        QCOMPARE(b.entities(pim::ENTITY_PHONE).first().text(1), QStringLiteral("2"));
+        b.entities()[pim::ENTITY_PHONE][0].setValue(pim::phone::Number, QStringLiteral("2"));
+        QCOMPARE(a.entities(pim::ENTITY_PHONE).first().text(pim::phone::Number), QStringLiteral("1"));
+        QCOMPARE(b.entities(pim::ENTITY_PHONE).first().text(pim::phone::Number), QStringLiteral("2"));
     }
 };
 

@@ -34,7 +34,7 @@ class TestLocalDb final : public QObject
     }
 
     static qint64 addContact(LocalDb &db, const QString &name,
-                             std::initializer_list<std::pair<int, Entity>> entities)
+                             std::initializer_list<std::pair<pim::EntityType, Entity>> entities)
     {
         Contact c(0, QString(), name);
         db.insertContact(c);
@@ -145,7 +145,8 @@ private slots:
         db.beginTransaction();
         const QStringList definitions = db.suspendIndexes();
         QCOMPARE(definitions.size(), 6);
-        const qint64 id = addContact(db, QStringLiteral("Ana"), {{pim::ENTITY_PHONE, entity({{1, QStringLiteral("+1 555")}})}});
+        const qint64 id = addContact(db, QStringLiteral("Ana"),
+                                     {{pim::ENTITY_PHONE, entity({{pim::phone::Number, QStringLiteral("+1 555")}})}});
         if (commit)
             db.restoreIndexes(definitions);
         db.endTransaction(commit);
@@ -160,7 +161,7 @@ private slots:
         if (commit) {
             // The rebuilt indexes hold the rows written while they were away.
             QCOMPARE(rawColumn(path, QStringLiteral("select contact_id from data indexed by index_data_contact "
-                                                    "where contact_id=%1 and type=%2").arg(id).arg(pim::ENTITY_PHONE)),
+                                                    "where contact_id=%1 and type=%2").arg(id).arg(pim::code(pim::ENTITY_PHONE))),
                      QStringList{QString::number(id)});
         }
     }
@@ -199,7 +200,7 @@ private slots:
         const QString path = freshPath();
         LocalDb db(path);
         db.create();
-        addContact(db, QStringLiteral("Ann"), {{pim::ENTITY_NOTE, entity({{1, QStringLiteral("n")}})}});
+        addContact(db, QStringLiteral("Ann"), {{pim::ENTITY_NOTE, entity({{pim::note::Text, QStringLiteral("n")}})}});
         QCOMPARE(db.searchContacts(0, QString()).size(), 1);
         db.create(); // the open connection is closed first
         QVERIFY(db.searchContacts(0, QString()).isEmpty());
@@ -244,26 +245,27 @@ private slots:
 
     void storesExactlyTheColumnsOfEachType_data()
     {
-        QTest::addColumn<int>("type");
+        QTest::addColumn<pim::EntityType>("type");
         QTest::addColumn<QList<int>>("columns");
-        QTest::newRow("name") << int(pim::ENTITY_NAME) << QList<int>{1, 2, 3, 4, 5, 6, 7, 8};
-        QTest::newRow("photo") << int(pim::ENTITY_PHOTO) << QList<int>{4, 15};
-        QTest::newRow("phone") << int(pim::ENTITY_PHONE) << QList<int>{1, 2, 3};
-        QTest::newRow("email") << int(pim::ENTITY_EMAIL) << QList<int>{1, 2, 3};
-        QTest::newRow("nickname") << int(pim::ENTITY_NICKNAME) << QList<int>{1, 2, 3};
-        QTest::newRow("event") << int(pim::ENTITY_EVENT) << QList<int>{1, 2, 3};
-        QTest::newRow("group") << int(pim::ENTITY_GROUP) << QList<int>{1, 2};
-        QTest::newRow("im") << int(pim::ENTITY_IM) << QList<int>{1, 2, 3, 5, 6};
-        QTest::newRow("note") << int(pim::ENTITY_NOTE) << QList<int>{1};
-        QTest::newRow("organization") << int(pim::ENTITY_ORGANIZATION) << QList<int>{1, 2, 3, 4, 5, 6, 7, 9};
-        QTest::newRow("relation") << int(pim::ENTITY_RELATION) << QList<int>{1, 2, 3};
-        QTest::newRow("postal") << int(pim::ENTITY_POSTAL) << QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
-        QTest::newRow("website") << int(pim::ENTITY_WEBSITE) << QList<int>{1, 2, 3};
+        // The schema by column number ("dataN"), written out independently of LocalDb's own table.
+        QTest::newRow("name") << pim::ENTITY_NAME << QList<int>{1, 2, 3, 4, 5, 6, 7, 8};
+        QTest::newRow("photo") << pim::ENTITY_PHOTO << QList<int>{4, 15};
+        QTest::newRow("phone") << pim::ENTITY_PHONE << QList<int>{1, 2, 3};
+        QTest::newRow("email") << pim::ENTITY_EMAIL << QList<int>{1, 2, 3};
+        QTest::newRow("nickname") << pim::ENTITY_NICKNAME << QList<int>{1, 2, 3};
+        QTest::newRow("event") << pim::ENTITY_EVENT << QList<int>{1, 2, 3};
+        QTest::newRow("group") << pim::ENTITY_GROUP << QList<int>{1, 2};
+        QTest::newRow("im") << pim::ENTITY_IM << QList<int>{1, 2, 3, 5, 6};
+        QTest::newRow("note") << pim::ENTITY_NOTE << QList<int>{1};
+        QTest::newRow("organization") << pim::ENTITY_ORGANIZATION << QList<int>{1, 2, 3, 4, 5, 6, 7, 9};
+        QTest::newRow("relation") << pim::ENTITY_RELATION << QList<int>{1, 2, 3};
+        QTest::newRow("postal") << pim::ENTITY_POSTAL << QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+        QTest::newRow("website") << pim::ENTITY_WEBSITE << QList<int>{1, 2, 3};
     }
 
     void storesExactlyTheColumnsOfEachType()
     {
-        QFETCH(int, type);
+        QFETCH(pim::EntityType, type);
         QFETCH(QList<int>, columns);
         const QString path = freshPath();
         LocalDb db(path);
@@ -273,7 +275,7 @@ private slots:
         Entity full(0, QStringLiteral("src-e"));
         for (int c = 1; c <= 14; ++c)
             full.setValue(c, QStringLiteral("v%1 ü✓").arg(c));
-        full.setValue(15, QByteArray("\x00\xff bytes", 8));
+        full.setValue(pim::photo::Bytes, QByteArray("\x00\xff bytes", 8));
         Contact contact(0, QStringLiteral("src-c"), QStringLiteral("Ann"));
         db.insertContact(contact);
         db.insertEntity(contact.id(), type, full);
@@ -291,21 +293,21 @@ private slots:
         const QStringList fields = raw.first().split(QLatin1Char('|'));
         for (int c = 1; c <= 14; ++c) {
             QString expected;
-            if (type == pim::ENTITY_PHOTO && c == 4)
+            if (type == pim::ENTITY_PHOTO && c == pim::photo::Hash)
                 expected = photoHash(full);
             else if (columns.contains(c))
                 expected = QStringLiteral("v%1 ü✓").arg(c);
             QCOMPARE(fields.at(c - 1), expected);
         }
-        QCOMPARE(fields.at(14), columns.contains(15) ? QStringLiteral("8") : QStringLiteral("N"));
+        QCOMPARE(fields.at(14), columns.contains(pim::photo::Bytes) ? QStringLiteral("8") : QStringLiteral("N"));
         QCOMPARE(fields.at(15), QStringLiteral("src-e"));
-        QCOMPARE(fields.at(16).toInt(), type);
+        QCOMPARE(fields.at(16).toInt(), pim::code(type));
 
         const Contact loaded = db.loadContact(contact.id());
         QCOMPARE(loaded.id(), contact.id());
         QCOMPARE(loaded.srcId(), QStringLiteral("src-c"));
         QCOMPARE(loaded.fullName(), QStringLiteral("Ann"));
-        QCOMPARE(loaded.entities().keys(), QList<int>{type});
+        QCOMPARE(loaded.entities().keys(), QList<pim::EntityType>{type});
         const Entity back = loaded.entities(type).first();
         QCOMPARE(back.id(), full.id());
         QCOMPARE(back.srcId(), QStringLiteral("src-e"));
@@ -315,9 +317,9 @@ private slots:
         keys.sort();
         QCOMPARE(back.values().keys(), keys);
         for (int c : columns) {
-            if (c == 15)
-                QCOMPARE(back.bytes(15), QByteArray("\x00\xff bytes", 8));
-            else if (!(type == pim::ENTITY_PHOTO && c == 4))
+            if (c == pim::photo::Bytes)
+                QCOMPARE(back.bytes(pim::photo::Bytes), QByteArray("\x00\xff bytes", 8));
+            else if (!(type == pim::ENTITY_PHOTO && c == pim::photo::Hash))
                 QCOMPARE(back.text(c), QStringLiteral("v%1 ü✓").arg(c));
         }
 
@@ -331,7 +333,7 @@ private slots:
         const Entity updated = db.loadContact(contact.id()).entities(type).first();
         QCOMPARE(updated.srcId(), QStringLiteral("src-f"));
         for (int c : columns)
-            if (c != 15 && !(type == pim::ENTITY_PHOTO && c == 4))
+            if (c != pim::photo::Bytes && !(type == pim::ENTITY_PHOTO && c == pim::photo::Hash))
                 QCOMPARE(updated.text(c), QStringLiteral("w%1").arg(c));
     }
 
@@ -341,25 +343,31 @@ private slots:
         db.create();
         Contact c(0, QString(), QStringLiteral("P"));
         db.insertContact(c);
-        Entity photo = entity({{4, QStringLiteral("whatever")}, {15, QByteArray("jpeg-1")}});
+        Entity photo
+            = entity({{pim::photo::Hash, QStringLiteral("whatever")}, {pim::photo::Bytes, QByteArray("jpeg-1")}});
         db.insertEntity(c.id(), pim::ENTITY_PHOTO, photo);
-        QCOMPARE(photo.text(4), photoHash(QByteArray("jpeg-1")));
-        QCOMPARE(db.loadContact(c.id()).entities(pim::ENTITY_PHOTO).first().text(4), photoHash(QByteArray("jpeg-1")));
+        QCOMPARE(photo.text(pim::photo::Hash), photoHash(QByteArray("jpeg-1")));
+        QCOMPARE(db.loadContact(c.id()).entities(pim::ENTITY_PHOTO).first().text(pim::photo::Hash),
+                 photoHash(QByteArray("jpeg-1")));
 
-        photo.setValue(15, QByteArray("jpeg-2"));
-        photo.setValue(4, QStringLiteral("stale"));
+        photo.setValue(pim::photo::Bytes, QByteArray("jpeg-2"));
+        photo.setValue(pim::photo::Hash, QStringLiteral("stale"));
         db.updateEntity(pim::ENTITY_PHOTO, photo);
-        QCOMPARE(db.loadContact(c.id()).entities(pim::ENTITY_PHOTO).first().text(4), photoHash(QByteArray("jpeg-2")));
+        QCOMPARE(db.loadContact(c.id()).entities(pim::ENTITY_PHOTO).first().text(pim::photo::Hash),
+                 photoHash(QByteArray("jpeg-2")));
     }
 
     void unknownEntityTypesAreRefused()
     {
         LocalDb db(freshPath());
         db.create();
-        Entity e = entity({{1, QStringLiteral("x")}});
-        QVERIFY_THROWS_EXCEPTION(std::exception, db.insertEntity(1, 0, e));
-        QVERIFY_THROWS_EXCEPTION(std::exception, db.insertEntity(1, 14, e));
-        QVERIFY_THROWS_EXCEPTION(std::exception, db.updateEntity(99, e));
+        Entity e = entity({{pim::labelled::Value, QStringLiteral("x")}});
+        // Codes read from outside that name no type: forged here as a careless conversion would.
+        QVERIFY_THROWS_EXCEPTION(std::exception, db.insertEntity(1, pim::EntityType(0), e));
+        QVERIFY_THROWS_EXCEPTION(std::exception, db.insertEntity(1, pim::EntityType(14), e));
+        QVERIFY_THROWS_EXCEPTION(std::exception, db.updateEntity(pim::EntityType(99), e));
+        QVERIFY_THROWS_EXCEPTION(std::exception, (void)LocalDb::storableType(14));
+        QCOMPARE(LocalDb::storableType(13), pim::ENTITY_WEBSITE);
     }
 
     void everyTypeRoundTripsThroughOneContact()
@@ -413,17 +421,21 @@ private slots:
         db.create();
         db.beginTransaction();
         const qint64 friends = db.ensureGroup(QStringLiteral("Friends"));
-        const qint64 bob = addContact(db, QStringLiteral("Bob"),
-                                      {{pim::ENTITY_PHONE, entity({{1, QStringLiteral("555-0100")}, {2, QStringLiteral("2")}})},
-                                       {pim::ENTITY_EMAIL, entity({{1, QStringLiteral("bob@x.org")}})},
-                                       {pim::ENTITY_PHOTO, entity({{15, QByteArray("hash")}})}});
+        const qint64 bob = addContact(
+            db, QStringLiteral("Bob"),
+            {{pim::ENTITY_PHONE,
+              entity({{pim::phone::Number, QStringLiteral("555-0100")}, {pim::phone::Label, QStringLiteral("2")}})},
+             {pim::ENTITY_EMAIL, entity({{pim::email::Address, QStringLiteral("bob@x.org")}})},
+             {pim::ENTITY_PHOTO, entity({{pim::photo::Bytes, QByteArray("hash")}})}});
         (void)db.setContactGroup(bob, friends, QStringLiteral("Friends"));
-        addContact(db, QStringLiteral("Zed"), {{pim::ENTITY_NOTE, entity({{1, QStringLiteral("100% sure")}})}});
-        const qint64 anna =
-            addContact(db, QStringLiteral("anna"), {{pim::ENTITY_NOTE, entity({{1, QStringLiteral("a_b")}})}});
+        addContact(db, QStringLiteral("Zed"),
+                   {{pim::ENTITY_NOTE, entity({{pim::note::Text, QStringLiteral("100% sure")}})}});
+        const qint64 anna = addContact(db, QStringLiteral("anna"),
+                                       {{pim::ENTITY_NOTE, entity({{pim::note::Text, QStringLiteral("a_b")}})}});
         (void)db.setContactGroup(anna, friends, QStringLiteral("Friends"));
-        addContact(db, s("Émile"), {{pim::ENTITY_NICKNAME, entity({{1, s("Émile")}})},
-                                    {pim::ENTITY_NOTE, entity({{1, QStringLiteral("axb 1000")}})}});
+        addContact(db, s("Émile"),
+                   {{pim::ENTITY_NICKNAME, entity({{pim::nickname::Name, s("Émile")}})},
+                    {pim::ENTITY_NOTE, entity({{pim::note::Text, QStringLiteral("axb 1000")}})}});
         Contact empty(0, QString(), QStringLiteral("No Data"));
         db.insertContact(empty); // without data rows a contact is never listed
         db.endTransaction(true);
@@ -460,17 +472,23 @@ private slots:
         db.create();
         const qint64 id = addContact(
             db, QStringLiteral("Ann"),
-            {{pim::ENTITY_PHONE, entity({{1, QStringLiteral("home")}, {2, QStringLiteral("1")}})},
-             {pim::ENTITY_PHONE, entity({{1, QStringLiteral("mobile")}, {2, QStringLiteral("2")}})},
-             {pim::ENTITY_PHONE, entity({{1, QStringLiteral("mobile2")}, {2, QStringLiteral("2")}})},
-             {pim::ENTITY_EMAIL, entity({{1, QStringLiteral("first@x")}})},
-             {pim::ENTITY_EMAIL, entity({{1, QStringLiteral("second@x")}})},
-             {pim::ENTITY_POSTAL, entity({{1, s("Straße 1\nKöln")}})},
-             {pim::ENTITY_PHOTO, entity({{15, QByteArray("first")}})},
-             {pim::ENTITY_PHOTO, entity({{15, QByteArray("second")}})}});
-        addContact(db, QStringLiteral("Bob"),
-                   {{pim::ENTITY_PHONE, entity({{1, QStringLiteral("work")}, {2, QStringLiteral("3")}})},
-                    {pim::ENTITY_PHONE, entity({{1, QStringLiteral("home")}, {2, QStringLiteral("1")}})}});
+            {{pim::ENTITY_PHONE,
+              entity({{pim::phone::Number, QStringLiteral("home")}, {pim::phone::Label, QStringLiteral("1")}})},
+             {pim::ENTITY_PHONE,
+              entity({{pim::phone::Number, QStringLiteral("mobile")}, {pim::phone::Label, QStringLiteral("2")}})},
+             {pim::ENTITY_PHONE,
+              entity({{pim::phone::Number, QStringLiteral("mobile2")}, {pim::phone::Label, QStringLiteral("2")}})},
+             {pim::ENTITY_EMAIL, entity({{pim::email::Address, QStringLiteral("first@x")}})},
+             {pim::ENTITY_EMAIL, entity({{pim::email::Address, QStringLiteral("second@x")}})},
+             {pim::ENTITY_POSTAL, entity({{pim::postal::Formatted, s("Straße 1\nKöln")}})},
+             {pim::ENTITY_PHOTO, entity({{pim::photo::Bytes, QByteArray("first")}})},
+             {pim::ENTITY_PHOTO, entity({{pim::photo::Bytes, QByteArray("second")}})}});
+        addContact(
+            db, QStringLiteral("Bob"),
+            {{pim::ENTITY_PHONE,
+              entity({{pim::phone::Number, QStringLiteral("work")}, {pim::phone::Label, QStringLiteral("3")}})},
+             {pim::ENTITY_PHONE,
+              entity({{pim::phone::Number, QStringLiteral("home")}, {pim::phone::Label, QStringLiteral("1")}})}});
         const QList<ContactSummary> rows = db.listContactSummaries(0, QString());
         QCOMPARE(rows.size(), 2);
         QCOMPARE(rows.at(0).id(), id);
@@ -533,18 +551,19 @@ private slots:
         const qint64 familie = db.ensureGroup(s("Família"));
         QVERIFY(db.ensureGroup(s("FAMÍLIA")) != familie); // only ASCII letters fold
 
-        const qint64 ann = addContact(db, QStringLiteral("Ann"), {{pim::ENTITY_NOTE, entity({{1, QStringLiteral("n")}})}});
+        const qint64 ann = addContact(db, QStringLiteral("Ann"),
+                                      {{pim::ENTITY_NOTE, entity({{pim::note::Text, QStringLiteral("n")}})}});
         const Entity first = db.setContactGroup(ann, axb, QStringLiteral("AxB"));
         QVERIFY(first.id() > 0);
-        QCOMPARE(first.value(1).toULongLong(), qulonglong(axb));
-        QCOMPARE(first.text(2), QStringLiteral("AxB"));
+        QCOMPARE(first.value(pim::group::RowId).toULongLong(), qulonglong(axb));
+        QCOMPARE(first.text(pim::group::Name), QStringLiteral("AxB"));
         const Entity second = db.setContactGroup(ann, friends, QStringLiteral("Friends"));
         db.endTransaction(true);
 
         const QList<Entity> memberships = db.loadContact(ann).entities(pim::ENTITY_GROUP);
         QCOMPARE(memberships.size(), 1); // setting a group replaces the old membership
         QCOMPARE(memberships.first().id(), second.id());
-        QCOMPARE(memberships.first().text(1), QString::number(friends));
+        QCOMPARE(memberships.first().text(pim::group::RowId), QString::number(friends));
         QVERIFY(memberships.first().srcId().isEmpty()); // NULL src_id reads as empty
         QCOMPARE(names(db.searchContacts(friends, QString())), QStringList{QStringLiteral("Ann")});
         QVERIFY(db.searchContacts(axb, QString()).isEmpty());
@@ -571,13 +590,13 @@ private slots:
         db.create();
         Contact c(0, QStringLiteral("s1"), QStringLiteral("Ann"));
         db.insertContact(c);
-        Entity phone = entity({{1, QStringLiteral("1")}, {2, QStringLiteral("2")}});
-        Entity mail = entity({{1, QStringLiteral("a@b")}});
+        Entity phone = entity({{pim::phone::Number, QStringLiteral("1")}, {pim::phone::Label, QStringLiteral("2")}});
+        Entity mail = entity({{pim::email::Address, QStringLiteral("a@b")}});
         db.insertEntity(c.id(), pim::ENTITY_PHONE, phone);
         db.insertEntity(c.id(), pim::ENTITY_EMAIL, mail);
         Contact other(0, QString(), QStringLiteral("Other"));
         db.insertContact(other);
-        Entity otherNote = entity({{1, QStringLiteral("keep me")}});
+        Entity otherNote = entity({{pim::note::Text, QStringLiteral("keep me")}});
         db.insertEntity(other.id(), pim::ENTITY_NOTE, otherNote);
 
         c.setFullName(QStringLiteral("Ann B"));
@@ -595,7 +614,8 @@ private slots:
         db.deleteContact(c.id());
         QCOMPARE(db.loadContact(c.id()).id(), 0);
         QCOMPARE(rawColumn(path, QStringLiteral("select count(*) from data")), QStringList{QStringLiteral("1")});
-        QCOMPARE(db.loadContact(other.id()).entities(pim::ENTITY_NOTE).first().text(1), QStringLiteral("keep me"));
+        QCOMPARE(db.loadContact(other.id()).entities(pim::ENTITY_NOTE).first().text(pim::note::Text),
+                 QStringLiteral("keep me"));
 
         // Ids are never reused.
         Contact again(0, QString(), QStringLiteral("Again"));
@@ -623,9 +643,10 @@ private slots:
         LocalDb db(freshPath());
         db.create();
         db.beginTransaction();
-        addContact(db, QStringLiteral("Kept"), {{pim::ENTITY_NOTE, entity({{1, QStringLiteral("k")}})}});
+        addContact(db, QStringLiteral("Kept"), {{pim::ENTITY_NOTE, entity({{pim::note::Text, QStringLiteral("k")}})}});
         db.beginTransaction();
-        addContact(db, QStringLiteral("Dropped"), {{pim::ENTITY_NOTE, entity({{1, QStringLiteral("d")}})}});
+        addContact(db, QStringLiteral("Dropped"),
+                   {{pim::ENTITY_NOTE, entity({{pim::note::Text, QStringLiteral("d")}})}});
         db.endTransaction(false);
         db.endTransaction(true);
         QCOMPARE(names(db.searchContacts(0, QString())), QStringList{QStringLiteral("Kept")});

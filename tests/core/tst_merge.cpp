@@ -51,8 +51,8 @@ private slots:
         bool single = true;
         QVERIFY(rule.mergeKeys(pim::ENTITY_NAME, single).isEmpty());
         QVERIFY(!single);
-        QVERIFY(rule.identityKeys(0).isEmpty());
-        QVERIFY(rule.emptyKeys(14).isEmpty());
+        QVERIFY(rule.identityKeys(pim::EntityType(0)).isEmpty()); // codes that name no type
+        QVERIFY(rule.emptyKeys(pim::EntityType(14)).isEmpty());
         QCOMPARE(rule.mergeKeys(pim::ENTITY_POSTAL, single),
                  (QStringList{QStringLiteral("data1"), QStringLiteral("data10"), QStringLiteral("data11"),
                               QStringLiteral("data8"), QStringLiteral("data7"), QStringLiteral("data4"),
@@ -62,10 +62,10 @@ private slots:
                               QStringLiteral("data2"), QStringLiteral("data3")}));
         QCOMPARE(rule.identityKeys(pim::ENTITY_ORGANIZATION),
                  (QStringList{QStringLiteral("data1"), QStringLiteral("data5"), QStringLiteral("data4")}));
-        const QList<std::pair<int, bool>> singles{{pim::ENTITY_PHOTO, true},   {pim::ENTITY_PHONE, false},
-                                                  {pim::ENTITY_NICKNAME, true}, {pim::ENTITY_GROUP, true},
-                                                  {pim::ENTITY_NOTE, false},    {pim::ENTITY_ORGANIZATION, true},
-                                                  {pim::ENTITY_WEBSITE, false}};
+        const QList<std::pair<pim::EntityType, bool>> singles{
+            {pim::ENTITY_PHOTO, true}, {pim::ENTITY_PHONE, false},        {pim::ENTITY_NICKNAME, true},
+            {pim::ENTITY_GROUP, true}, {pim::ENTITY_NOTE, false},         {pim::ENTITY_ORGANIZATION, true},
+            {pim::ENTITY_WEBSITE, false}};
         for (auto [type, expected] : singles) {
             (void)rule.mergeKeys(type, single);
             QCOMPARE(single, expected);
@@ -78,7 +78,7 @@ private slots:
     // merged by saveContacts, and what the database holds afterwards.
     void mergeRules_data()
     {
-        QTest::addColumn<int>("type");
+        QTest::addColumn<pim::EntityType>("type");
         QTest::addColumn<EntityList>("stored");
         QTest::addColumn<Entity>("incoming");
         QTest::addColumn<QList<int>>("columns");
@@ -86,71 +86,87 @@ private slots:
         QTest::addColumn<int>("written");
         QTest::addColumn<bool>("firstIdKept");
 
+        using namespace pim;
         const auto phone = [](const char *n, const char *l) {
-            return entity({{1, s(n)}, {2, s(l)}, {3, QString()}});
+            return entity({{phone::Number, s(n)}, {phone::Label, s(l)}, {phone::CustomLabel, QString()}});
         };
-        const QList<int> c123{1, 2, 3};
+        const QList<int> c123{labelled::Value, labelled::Label, labelled::CustomLabel};
         QTest::newRow("phone same number, new label: label updated in place")
-            << int(pim::ENTITY_PHONE) << EntityList{phone("555", "1")} << phone("555", "2") << c123
+            << pim::ENTITY_PHONE << EntityList{phone("555", "1")} << phone("555", "2") << c123
             << QStringList{QStringLiteral("555|2|")} << 1 << true;
         QTest::newRow("phone new number: added")
-            << int(pim::ENTITY_PHONE) << EntityList{phone("555", "1")} << phone("777", "2") << c123
+            << pim::ENTITY_PHONE << EntityList{phone("555", "1")} << phone("777", "2") << c123
             << QStringList{QStringLiteral("555|1|"), QStringLiteral("777|2|")} << 1 << true;
         QTest::newRow("phone identical: nothing written")
-            << int(pim::ENTITY_PHONE) << EntityList{phone("555", "1")} << phone("555", "1") << c123
+            << pim::ENTITY_PHONE << EntityList{phone("555", "1")} << phone("555", "1") << c123
             << QStringList{QStringLiteral("555|1|")} << 0 << true;
         QTest::newRow("phone empty label does not wipe the stored one")
-            << int(pim::ENTITY_PHONE) << EntityList{entity({{1, s("555")}, {2, s("1")}, {3, s("Boat")}})}
-            << entity({{1, s("555")}, {2, QString()}}) << c123 << QStringList{QStringLiteral("555|1|Boat")} << 1
-            << true;
+            << pim::ENTITY_PHONE
+            << EntityList{entity({{phone::Number, s("555")}, {phone::Label, s("1")}, {phone::CustomLabel, s("Boat")}})}
+            << entity({{phone::Number, s("555")}, {phone::Label, QString()}}) << c123
+            << QStringList{QStringLiteral("555|1|Boat")} << 1 << true;
         QTest::newRow("phone matches the second stored one")
-            << int(pim::ENTITY_PHONE) << EntityList{phone("111", "1"), phone("222", "1")} << phone("222", "3")
+            << pim::ENTITY_PHONE << EntityList{phone("111", "1"), phone("222", "1")} << phone("222", "3")
             << c123 << QStringList{QStringLiteral("111|1|"), QStringLiteral("222|3|")} << 1 << true;
         QTest::newRow("email custom label")
-            << int(pim::ENTITY_EMAIL) << EntityList{entity({{1, s("a@b")}, {2, s("1")}})}
-            << entity({{1, s("a@b")}, {3, s("Privé")}}) << c123 << QStringList{s("a@b|1|Privé")} << 1 << true;
+            << pim::ENTITY_EMAIL << EntityList{entity({{email::Address, s("a@b")}, {email::Label, s("1")}})}
+            << entity({{email::Address, s("a@b")}, {email::CustomLabel, s("Privé")}}) << c123
+            << QStringList{s("a@b|1|Privé")} << 1 << true;
         QTest::newRow("second note: added")
-            << int(pim::ENTITY_NOTE) << EntityList{entity({{1, s("first")}})} << entity({{1, s("second")}})
-            << QList<int>{1} << QStringList{QStringLiteral("first"), QStringLiteral("second")} << 1 << true;
+            << pim::ENTITY_NOTE << EntityList{entity({{note::Text, s("first")}})} << entity({{note::Text, s("second")}})
+            << QList<int>{note::Text} << QStringList{QStringLiteral("first"), QStringLiteral("second")} << 1 << true;
         QTest::newRow("event same date, other label: updated")
-            << int(pim::ENTITY_EVENT) << EntityList{entity({{1, s("2000-01-02")}, {2, s("3")}})}
-            << entity({{1, s("2000-01-02")}, {2, s("1")}}) << c123 << QStringList{QStringLiteral("2000-01-02|1|")}
-            << 1 << true;
+            << pim::ENTITY_EVENT << EntityList{entity({{event::Date, s("2000-01-02")}, {event::Label, s("3")}})}
+            << entity({{event::Date, s("2000-01-02")}, {event::Label, s("1")}}) << c123
+            << QStringList{QStringLiteral("2000-01-02|1|")} << 1 << true;
         QTest::newRow("nickname is single: replaced in place")
-            << int(pim::ENTITY_NICKNAME) << EntityList{entity({{1, s("Bob")}})} << entity({{1, s("Бобби")}})
-            << QList<int>{1} << QStringList{s("Бобби")} << 1 << true;
+            << pim::ENTITY_NICKNAME << EntityList{entity({{nickname::Name, s("Bob")}})}
+            << entity({{nickname::Name, s("Бобби")}}) << QList<int>{nickname::Name} << QStringList{s("Бобби")} << 1
+            << true;
         QTest::newRow("organization is single; its label is not merged")
-            << int(pim::ENTITY_ORGANIZATION) << EntityList{entity({{1, s("Acme")}, {2, s("1")}, {4, s("Dev")}})}
-            << entity({{1, s("Acme")}, {2, s("0")}, {3, s("x")}, {4, s("CTO")}}) << QList<int>{1, 2, 3, 4}
+            << pim::ENTITY_ORGANIZATION
+            << EntityList{entity({{organization::Company, s("Acme")},
+                                  {organization::Label, s("1")},
+                                  {organization::Title, s("Dev")}})}
+            << entity({{organization::Company, s("Acme")},
+                       {organization::Label, s("0")},
+                       {organization::CustomLabel, s("x")},
+                       {organization::Title, s("CTO")}})
+            << QList<int>{organization::Company, organization::Label, organization::CustomLabel, organization::Title}
             << QStringList{QStringLiteral("Acme|1||CTO")} << 1 << true;
         QTest::newRow("postal same text: parts merged")
-            << int(pim::ENTITY_POSTAL) << EntityList{entity({{1, s("Main St 1")}, {7, s("Oslo")}})}
-            << entity({{1, s("Main St 1")}, {10, s("Norge")}, {5, s("not merged")}}) << QList<int>{1, 5, 7, 10}
+            << pim::ENTITY_POSTAL
+            << EntityList{entity({{postal::Formatted, s("Main St 1")}, {postal::City, s("Oslo")}})}
+            << entity({{postal::Formatted, s("Main St 1")},
+                       {postal::Country, s("Norge")},
+                       {postal::PoBox, s("not merged")}})
+            << QList<int>{postal::Formatted, postal::PoBox, postal::City, postal::Country}
             << QStringList{QStringLiteral("Main St 1||Oslo|Norge")} << 1 << true;
         QTest::newRow("im other protocol: added")
-            << int(pim::ENTITY_IM) << EntityList{entity({{1, s("zoe")}, {5, s("1")}})}
-            << entity({{1, s("zoe")}, {5, s("4")}}) << QList<int>{1, 5}
+            << pim::ENTITY_IM << EntityList{entity({{im::Handle, s("zoe")}, {im::Protocol, s("1")}})}
+            << entity({{im::Handle, s("zoe")}, {im::Protocol, s("4")}}) << QList<int>{im::Handle, im::Protocol}
             << QStringList{QStringLiteral("zoe|1"), QStringLiteral("zoe|4")} << 1 << true;
-        QTest::newRow("relation") << int(pim::ENTITY_RELATION) << EntityList{entity({{1, s("Ana")}, {2, s("13")}})}
-                                  << entity({{1, s("Ana")}, {2, s("2")}}) << c123 << QStringList{s("Ana|2|")} << 1
-                                  << true;
-        QTest::newRow("website") << int(pim::ENTITY_WEBSITE) << EntityList{}
-                                 << entity({{1, s("https://a")}, {2, s("2")}}) << c123
+        QTest::newRow("relation") << pim::ENTITY_RELATION
+                                  << EntityList{entity({{relation::Name, s("Ana")}, {relation::Label, s("13")}})}
+                                  << entity({{relation::Name, s("Ana")}, {relation::Label, s("2")}}) << c123
+                                  << QStringList{s("Ana|2|")} << 1 << true;
+        QTest::newRow("website") << pim::ENTITY_WEBSITE << EntityList{}
+                                 << entity({{website::Url, s("https://a")}, {website::Label, s("2")}}) << c123
                                  << QStringList{s("https://a|2|")} << 1 << false;
         QTest::newRow("new entity without any merge key: not stored")
-            << int(pim::ENTITY_PHONE) << EntityList{} << entity({{5, s("ignored")}}) << c123 << QStringList{} << 0
-            << false;
+            << pim::ENTITY_PHONE << EntityList{} << entity({{5, s("ignored")}}) // data5: a column phones do not use
+            << c123 << QStringList{} << 0 << false;
         QTest::newRow("new entity with empty merge keys: stored empty")
-            << int(pim::ENTITY_PHONE) << EntityList{} << entity({{1, QString()}}) << c123 << QStringList{s("||")} << 1
-            << false;
+            << pim::ENTITY_PHONE << EntityList{} << entity({{phone::Number, QString()}}) << c123 << QStringList{s("||")}
+            << 1 << false;
         QTest::newRow("name entities are never merged")
-            << int(pim::ENTITY_NAME) << EntityList{entity({{2, s("Ann")}})} << entity({{2, s("Other")}})
-            << QList<int>{2} << QStringList{QStringLiteral("Ann")} << 0 << true;
+            << pim::ENTITY_NAME << EntityList{entity({{name::First, s("Ann")}})} << entity({{name::First, s("Other")}})
+            << QList<int>{name::First} << QStringList{QStringLiteral("Ann")} << 0 << true;
     }
 
     void mergeRules()
     {
-        QFETCH(int, type);
+        QFETCH(pim::EntityType, type);
         QFETCH(EntityList, stored);
         QFETCH(Entity, incoming);
         QFETCH(QList<int>, columns);
@@ -190,11 +206,11 @@ private slots:
     {
         auto db = freshDb();
         Contact first(0, QString(), QStringLiteral("Ann"));
-        first.addEntity(pim::ENTITY_GROUP, entity({{2, s("Work")}}));
+        first.addEntity(pim::ENTITY_GROUP, entity({{pim::group::Name, s("Work")}}));
         QVERIFY(!db->saveContacts(first).merged);
 
         Contact again(0, QString(), QStringLiteral("Ann"));
-        again.addEntity(pim::ENTITY_GROUP, entity({{1, s("999")}, {2, s("Família")}}));
+        again.addEntity(pim::ENTITY_GROUP, entity({{pim::group::RowId, s("999")}, {pim::group::Name, s("Família")}}));
         const LocalDb::SaveResult saved = db->saveContacts(again);
         QVERIFY(saved.merged);
         const Contact &result = saved.stored;
@@ -206,8 +222,8 @@ private slots:
         const EntityList memberships = db->loadContact(result.id()).entities(pim::ENTITY_GROUP);
         QCOMPARE(memberships.size(), 1);
         // The incoming id means nothing here: the membership points at this database's group.
-        QCOMPARE(memberships.first().text(1), QString::number(groupIds.value(s("Família"))));
-        QCOMPARE(memberships.first().text(2), s("Família"));
+        QCOMPARE(memberships.first().text(pim::group::RowId), QString::number(groupIds.value(s("Família"))));
+        QCOMPARE(memberships.first().text(pim::group::Name), s("Família"));
         QCOMPARE(db->searchContacts(groupIds.value(s("Família")), QString()).size(), 1);
         QVERIFY(db->searchContacts(groupIds.value(QStringLiteral("Work")), QString()).isEmpty());
     }
@@ -216,29 +232,29 @@ private slots:
     {
         auto db = freshDb();
         Contact c(0, QString(), QStringLiteral("P"));
-        c.addEntity(pim::ENTITY_PHOTO, entity({{15, QByteArray("one")}}));
+        c.addEntity(pim::ENTITY_PHOTO, entity({{pim::photo::Bytes, QByteArray("one")}}));
         const qint64 contactId = db->saveContacts(c).stored.id();
         const qint64 photoId = db->loadContact(contactId).entities(pim::ENTITY_PHOTO).first().id();
 
         Contact same(0, QString(), QStringLiteral("P"));
-        same.addEntity(pim::ENTITY_PHOTO, entity({{4, photoHash(QByteArray("one"))}, {15, QByteArray("one")}}));
+        same.addEntity(pim::ENTITY_PHOTO, entity({{pim::photo::Hash, photoHash(QByteArray("one"))}, {pim::photo::Bytes, QByteArray("one")}}));
         QVERIFY(db->saveContacts(same).written.isEmpty()); // same picture: nothing to write
 
         Contact other(0, QString(), QStringLiteral("P"));
-        other.addEntity(pim::ENTITY_PHOTO, entity({{15, QByteArray("two")}}));
+        other.addEntity(pim::ENTITY_PHOTO, entity({{pim::photo::Bytes, QByteArray("two")}}));
         QCOMPARE(db->saveContacts(other).stored.id(), contactId);
         const EntityList photos = db->loadContact(contactId).entities(pim::ENTITY_PHOTO);
         QCOMPARE(photos.size(), 1);
         QCOMPARE(photos.first().id(), photoId);
-        QCOMPARE(photos.first().bytes(15), QByteArray("two"));
-        QCOMPARE(photos.first().text(4), photoHash(QByteArray("two")));
+        QCOMPARE(photos.first().bytes(pim::photo::Bytes), QByteArray("two"));
+        QCOMPARE(photos.first().text(pim::photo::Hash), photoHash(QByteArray("two")));
     }
 
     void newContactStoresFirstNameEntityAndEverything()
     {
         auto db = freshDb();
         Contact in = everyTypeContact(s("Zoë Łukasiewicz-李"));
-        Entity secondName = entity({{2, s("Other")}});
+        Entity secondName = entity({{pim::name::First, s("Other")}});
         in.entities()[pim::ENTITY_NAME].first().setSrcId(QStringLiteral("name-src"));
         in.addEntity(pim::ENTITY_NAME, secondName);
         const auto [result, merged, written] = db->saveContacts(in);
@@ -251,15 +267,16 @@ private slots:
         const Contact stored = db->loadContact(result.id());
         QCOMPARE(stored.fullName(), in.fullName());
         QCOMPARE(stored.entities(pim::ENTITY_NAME).size(), 1);
-        QCOMPARE(stored.entities(pim::ENTITY_NAME).first().text(2), s("Zoë"));
+        QCOMPARE(stored.entities(pim::ENTITY_NAME).first().text(pim::name::First), s("Zoë"));
         QVERIFY(stored.entities(pim::ENTITY_NAME).first().srcId().isEmpty());
         for (auto it = stored.entities().cbegin(); it != stored.entities().cend(); ++it) {
             QCOMPARE(it.value().size(), 1);
             QVERIFY(it.value().first().srcId().isEmpty()); // added by a merge: no source id
             QCOMPARE(it.value().first().id(), result.entities(it.key()).first().id());
         }
-        QCOMPARE(stored.entities(pim::ENTITY_PHONE).first().text(1), s("+49 30 1234"));
-        QCOMPARE(stored.entities(pim::ENTITY_PHOTO).first().text(4), photoHash(in.entities(pim::ENTITY_PHOTO).first()));
+        QCOMPARE(stored.entities(pim::ENTITY_PHONE).first().text(pim::phone::Number), s("+49 30 1234"));
+        QCOMPARE(stored.entities(pim::ENTITY_PHOTO).first().text(pim::photo::Hash),
+                 photoHash(in.entities(pim::ENTITY_PHOTO).first()));
 
         // Again: merged, no second contact, no entity added.
         const LocalDb::SaveResult again = db->saveContacts(in);
@@ -274,9 +291,9 @@ private slots:
     {
         auto db = freshDb();
         Contact a(0, QString(), QString());
-        a.addEntity(pim::ENTITY_PHONE, entity({{1, s("111")}}));
+        a.addEntity(pim::ENTITY_PHONE, entity({{pim::phone::Number, s("111")}}));
         Contact b(0, QString(), QString());
-        b.addEntity(pim::ENTITY_PHONE, entity({{1, s("222")}}));
+        b.addEntity(pim::ENTITY_PHONE, entity({{pim::phone::Number, s("222")}}));
         QVERIFY(!db->saveContacts(a).merged);
         QVERIFY(!db->saveContacts(b).merged);
         QCOMPARE(db->searchContacts(0, QString()).size(), 2);
@@ -286,11 +303,11 @@ private slots:
     {
         auto db = freshDb();
         Contact anna(0, QString(), QStringLiteral("Anna"));
-        anna.addEntity(pim::ENTITY_PHONE, entity({{1, s("111")}}));
+        anna.addEntity(pim::ENTITY_PHONE, entity({{pim::phone::Number, s("111")}}));
         Contact pct(0, QString(), QStringLiteral("%"));
-        pct.addEntity(pim::ENTITY_PHONE, entity({{1, s("222")}}));
+        pct.addEntity(pim::ENTITY_PHONE, entity({{pim::phone::Number, s("222")}}));
         Contact underscore(0, QString(), QStringLiteral("A_na"));
-        underscore.addEntity(pim::ENTITY_PHONE, entity({{1, s("333")}}));
+        underscore.addEntity(pim::ENTITY_PHONE, entity({{pim::phone::Number, s("333")}}));
         for (const Contact &c : {anna, pct, underscore})
             QVERIFY(!db->saveContacts(c).merged);
         const QList<Contact> all = db->searchContacts(0, QString());
@@ -313,11 +330,11 @@ private slots:
         db->close();
 
         Contact good(0, QString(), QStringLiteral("Good"));
-        good.addEntity(pim::ENTITY_PHONE, entity({{1, s("1")}}));
+        good.addEntity(pim::ENTITY_PHONE, entity({{pim::phone::Number, s("1")}}));
         Contact bad(0, QString(), QStringLiteral("Bad"));
-        bad.addEntity(pim::ENTITY_NAME, entity({{2, s("Bad")}}));
-        bad.addEntity(pim::ENTITY_PHONE, entity({{1, s("2")}}));
-        bad.addEntity(pim::ENTITY_EMAIL, entity({{1, s("BOOM")}}));
+        bad.addEntity(pim::ENTITY_NAME, entity({{pim::name::First, s("Bad")}}));
+        bad.addEntity(pim::ENTITY_PHONE, entity({{pim::phone::Number, s("2")}}));
+        bad.addEntity(pim::ENTITY_EMAIL, entity({{pim::email::Address, s("BOOM")}}));
 
         db->beginTransaction();
         (void)db->saveContacts(good);
@@ -336,7 +353,7 @@ private slots:
         // And when the caller rolls back, nothing of the batch stays.
         db->beginTransaction();
         Contact other(0, QString(), QStringLiteral("Other"));
-        other.addEntity(pim::ENTITY_NOTE, entity({{1, s("n")}}));
+        other.addEntity(pim::ENTITY_NOTE, entity({{pim::note::Text, s("n")}}));
         (void)db->saveContacts(other);
         QVERIFY_THROWS_EXCEPTION(std::exception, (void)db->saveContacts(bad));
         db->endTransaction(false);
@@ -346,17 +363,18 @@ private slots:
     void mergeEntityIntoListSingleTypeUsesFirstAsBase()
     {
         const LocalDbCombineRule rule;
-        EntityList stored{entity({{1, s("Bob")}}), entity({{1, s("Rob")}})};
+        EntityList stored{entity({{pim::nickname::Name, s("Bob")}}), entity({{pim::nickname::Name, s("Rob")}})};
         stored[0].setId(7);
         Entity out;
-        QVERIFY(mergeEntityIntoList(rule, pim::ENTITY_NICKNAME, stored, entity({{1, s("Bobby")}}), out));
+        QVERIFY(
+            mergeEntityIntoList(rule, pim::ENTITY_NICKNAME, stored, entity({{pim::nickname::Name, s("Bobby")}}), out));
         QCOMPARE(out.id(), 7);
-        QCOMPARE(out.text(1), s("Bobby"));
+        QCOMPARE(out.text(pim::nickname::Name), s("Bobby"));
         QCOMPARE(stored.size(), 3);
-        QCOMPARE(stored.first().text(1), s("Bob")); // the base in the list is not changed
+        QCOMPARE(stored.first().text(pim::nickname::Name), s("Bob")); // the base in the list is not changed
 
         Entity none;
-        QVERIFY(!mergeEntityIntoList(rule, pim::ENTITY_NAME, stored, entity({{1, s("x")}}), none));
+        QVERIFY(!mergeEntityIntoList(rule, pim::ENTITY_NAME, stored, entity({{pim::name::Display, s("x")}}), none));
         QVERIFY(!none.hasValues());
     }
 };

@@ -56,7 +56,7 @@ QString dump(const Contact &contact)
     QString out = QStringLiteral("contact %1\n").arg(quoted(contact.fullName()));
     for (auto it = contact.entities().cbegin(); it != contact.entities().cend(); ++it) {
         for (const Entity &entity : it.value()) {
-            out += QStringLiteral("  %1 %2:").arg(it.key()).arg(QLatin1StringView(typeName(it.key())));
+            out += QStringLiteral("  %1 %2:").arg(pim::code(it.key())).arg(QLatin1StringView(typeName(pim::code(it.key()))));
             for (int column = 1; column <= Entity::ColumnCount; ++column) {
                 if (entity.contains(column))
                     out += QStringLiteral(" data%1=%2").arg(column).arg(value(entity.value(column)));

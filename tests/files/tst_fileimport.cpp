@@ -136,7 +136,7 @@ private slots:
         QFETCH(QString, expected);
         const QList<Contact> contacts = importAll(kData + u'/' + file);
         QVERIFY(contact < contacts.size());
-        const QList<Entity> &entities = contacts.at(contact).entities(type);
+        const QList<Entity> &entities = contacts.at(contact).entities(pim::EntityType(type));
         QVERIFY2(entity < entities.size(), qPrintable(contactdump::dump(contacts.at(contact))));
         QCOMPARE(entities.at(entity).value(column).toString(), expected);
     }

@@ -21,7 +21,7 @@ Q_DECLARE_METATYPE(Contact)
 namespace {
 
 // The columns each format carries, by entity type.
-using Carried = QMap<int, QList<int>>;
+using Carried = QMap<pim::EntityType, QList<int>>;
 
 const Carried &vcardCarries()
 {
@@ -55,7 +55,7 @@ QStringList carriedText(const Contact &contact, const Carried &carried, bool sor
     for (auto it = carried.cbegin(); it != carried.cend(); ++it) {
         QStringList ofType;
         for (const Entity &e : contact.entities(it.key())) {
-            QString line = QString::number(it.key()) + u':';
+            QString line = QString::number(pim::code(it.key())) + u':';
             for (int column : it.value())
                 line += QStringLiteral(" data%1=%2").arg(column).arg(contactdump::value(e.value(column).typeId() == QMetaType::QByteArray ? e.value(column) : QVariant(e.text(column))));
             ofType.append(line);
@@ -67,9 +67,9 @@ QStringList carriedText(const Contact &contact, const Carried &carried, bool sor
     return lines;
 }
 
-Contact labelled(int type, int code, const QString &custom = {})
+Contact labelled(pim::EntityType type, int code, const QString &custom = {})
 {
-    Contact c(0, QString(), s("Label Probe ") + QString::number(type) + u'-' + QString::number(code));
+    Contact c(0, QString(), s("Label Probe ") + QString::number(pim::code(type)) + u'-' + QString::number(code));
     c.addEntity(pim::ENTITY_NAME, entity({{2, s("Label")}, {3, s("Probe")}}));
     Entity e = entity({{1, s("value-") + QString::number(code)}, {2, QString::number(code)}});
     if (!custom.isEmpty())
@@ -86,16 +86,16 @@ Contact labelled(int type, int code, const QString &custom = {})
 
 void addLabelRows(bool csv)
 {
-    using namespace pim;
-    const std::pair<int, const LabelTable *> tables[] = {
+    using enum pim::EntityType;
+    const std::pair<pim::EntityType, const LabelTable *> tables[] = {
         {ENTITY_PHONE, &phoneLabels()}, {ENTITY_EMAIL, &emailLabels()},         {ENTITY_EVENT, &eventLabels()},
         {ENTITY_IM, &imProtocolLabels()}, {ENTITY_RELATION, &relationLabels()}, {ENTITY_POSTAL, &addressLabels()},
         {ENTITY_WEBSITE, &websiteLabels()}};
     for (const auto &[type, table] : tables) {
         for (auto it = table->cbegin(); it != table->cend(); ++it) {
-            QTest::addRow("type %d label %d %s", type, it.key(), qPrintable(it.value())) << labelled(type, it.key());
+            QTest::addRow("type %d label %d %s", pim::code(type), it.key(), qPrintable(it.value())) << labelled(type, it.key());
             if (!csv && type != ENTITY_IM)
-                QTest::addRow("type %d custom label", type) << labelled(type, it.key(), s("Ferienhaus ☀"));
+                QTest::addRow("type %d custom label", pim::code(type)) << labelled(type, it.key(), s("Ferienhaus ☀"));
         }
     }
 }

@@ -21,7 +21,7 @@ namespace {
 const QString kUdid = QStringLiteral("00008110-000A1B2C3D4E5F60");
 
 // Every stored row of a contact's entity type, as "data1|data2|data3|..." over the given columns.
-QStringList rows(const Contact &contact, int type, std::initializer_list<int> columns)
+QStringList rows(const Contact &contact, pim::EntityType type, std::initializer_list<int> columns)
 {
     QStringList out;
     for (const Entity &e : contact.entities(type)) {

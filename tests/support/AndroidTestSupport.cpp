@@ -2,6 +2,7 @@
 
 #include "core/model/ContactFormat.h"
 #include "core/model/Entity.h"
+#include "core/model/EntityType.h"
 
 #include <QDir>
 #include <QFile>
@@ -208,71 +209,75 @@ QMap<int, QVariant> expectedColumns(int type, const QJsonArray &fieldsJson, cons
     while (f.size() < 8)
         f.append(QString());
     QMap<int, QVariant> e;
-    auto labelled = [&](int table) {
-        e[3] = f[1];
-        e[2] = QString::number(f[1].isEmpty() ? wordCode(table, f[0]) : 0);
+    using namespace pim;
+    const auto label = [&](int table) {
+        e[labelled::CustomLabel] = f[1];
+        e[labelled::Label] = QString::number(f[1].isEmpty() ? wordCode(table, f[0]) : 0);
     };
-    switch (type) {
-    case 1: {
-        e[5] = f[0];
-        e[2] = f[1];
-        e[4] = f[2];
-        e[3] = f[3];
-        e[6] = f[4];
-        Entity name;
+    const std::optional<EntityType> known = entityTypeOf(type);
+    if (!known)
+        return e;
+    switch (*known) {
+    case ENTITY_NAME: {
+        e[name::Prefix] = f[0];
+        e[name::First] = f[1];
+        e[name::Middle] = f[2];
+        e[name::Last] = f[3];
+        e[name::Suffix] = f[4];
+        Entity person;
         for (auto it = e.cbegin(); it != e.cend(); ++it)
-            name.setValue(it.key(), it.value());
-        e[1] = formatFullName(name);
+            person.setValue(it.key(), it.value());
+        e[name::Display] = formatFullName(person);
         break;
     }
-    case 2:
-        e[15] = QByteArray::fromBase64(f[0].toLatin1());
+    case ENTITY_PHOTO:
+        e[photo::Bytes] = QByteArray::fromBase64(f[0].toLatin1());
         break;
-    case 3:
-    case 4:
-    case 11:
-    case 13:
-        labelled(type);
-        e[1] = f[2];
+    case ENTITY_PHONE:
+    case ENTITY_EMAIL:
+    case ENTITY_RELATION:
+    case ENTITY_WEBSITE:
+        label(type);
+        e[labelled::Value] = f[2];
         break;
-    case 5:
-        e[2] = QStringLiteral("1");
-        e[1] = f[2];
+    case ENTITY_NICKNAME:
+        e[nickname::Label] = QStringLiteral("1");
+        e[nickname::Name] = f[2];
         break;
-    case 6:
-        labelled(type);
-        e[1] = f[2].isEmpty() ? QString() : f[2] + QStringLiteral("T00:00:00");
+    case ENTITY_EVENT:
+        label(type);
+        e[event::Date] = f[2].isEmpty() ? QString() : f[2] + QStringLiteral("T00:00:00");
         break;
-    case 7:
-        e[2] = f[0];
-        e[1] = QString::number(groups.value(f[0], -1));
+    case ENTITY_GROUP:
+        e[group::Name] = f[0];
+        e[group::RowId] = QString::number(groups.value(f[0], -1));
         break;
-    case 8:
-        labelled(type);
-        e[6] = f[3];
-        e[5] = QString::number(f[3].isEmpty() ? wordCode(99, f[2]) : 0);
-        e[1] = f[4];
+    case ENTITY_IM:
+        label(type);
+        e[im::CustomProtocol] = f[3];
+        e[im::Protocol] = QString::number(f[3].isEmpty() ? wordCode(99, f[2]) : 0);
+        e[im::Handle] = f[4];
         break;
-    case 9:
-        e[1] = f[0];
+    case ENTITY_NOTE:
+        e[note::Text] = f[0];
         break;
-    case 10:
-        labelled(type);
-        e[1] = f[2];
-        e[5] = f[3];
-        e[4] = f[4];
+    case ENTITY_ORGANIZATION:
+        label(type);
+        e[organization::Company] = f[2];
+        e[organization::Department] = f[3];
+        e[organization::Title] = f[4];
         break;
-    case 12: {
-        labelled(type);
-        e[10] = f[2];
-        e[8] = f[3];
-        e[7] = f[4];
-        e[4] = f[5];
-        e[9] = f[6];
-        Entity postal;
+    case ENTITY_POSTAL: {
+        label(type);
+        e[postal::Country] = f[2];
+        e[postal::Region] = f[3];
+        e[postal::City] = f[4];
+        e[postal::Street] = f[5];
+        e[postal::Postcode] = f[6];
+        Entity address;
         for (auto it = e.cbegin(); it != e.cend(); ++it)
-            postal.setValue(it.key(), it.value());
-        e[1] = formatAddress(postal);
+            address.setValue(it.key(), it.value());
+        e[postal::Formatted] = formatAddress(address);
         break;
     }
     default:
@@ -386,7 +391,7 @@ QString compareCacheWithBook(LocalDb &cache, const QJsonObject &book)
         QString nameId;
         for (const QJsonValue &entityValue : contact.value(QStringLiteral("entities")).toArray()) {
             const QJsonObject entity = entityValue.toObject();
-            if (entity.value(QStringLiteral("type")).toInt() == 1 && nameId.isEmpty())
+            if (entity.value(QStringLiteral("type")).toInt() == pim::code(pim::ENTITY_NAME) && nameId.isEmpty())
                 nameId = QStringLiteral("1/%1/%2/%3").arg(key).arg(key2).arg(entity.value(QStringLiteral("key")).toInteger());
         }
         for (const QJsonValue &entityValue : contact.value(QStringLiteral("entities")).toArray()) {
@@ -409,8 +414,8 @@ QString compareCacheWithBook(LocalDb &cache, const QJsonObject &book)
                 expectedColumns(type, entity.value(QStringLiteral("fields")).toArray(), groups);
             for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
                 const QVariant &actual = row.columns[it.key()];
-                const bool same = it.key() == 15 ? actual.toByteArray() == it.value().toByteArray()
-                                                 : text(actual) == text(it.value());
+                const bool same = it.key() == pim::photo::Bytes ? actual.toByteArray() == it.value().toByteArray()
+                                                                : text(actual) == text(it.value());
                 if (!same) {
                     return QStringLiteral("entity %1 data%2: cache '%3', book '%4'")
                         .arg(id)
@@ -418,9 +423,9 @@ QString compareCacheWithBook(LocalDb &cache, const QJsonObject &book)
                         .arg(text(actual).left(80), text(it.value()).left(80));
                 }
             }
-            if (type == 1 && row.fullName != expected.value(1).toString())
-                return QStringLiteral("contact %1 full name '%2', expected '%3'").arg(id, row.fullName,
-                                                                                       expected.value(1).toString());
+            if (type == pim::code(pim::ENTITY_NAME) && row.fullName != expected.value(pim::name::Display).toString())
+                return QStringLiteral("contact %1 full name '%2', expected '%3'")
+                    .arg(id, row.fullName, expected.value(pim::name::Display).toString());
         }
     }
     if (rows.size() != entityCount)

@@ -81,7 +81,7 @@ void CliSandbox::createDb(const QString &path) const
     LocalDb(path).create();
 }
 
-Contact makeContact(const QString &fullName, std::initializer_list<std::pair<int, Entity>> entities)
+Contact makeContact(const QString &fullName, std::initializer_list<std::pair<pim::EntityType, Entity>> entities)
 {
     Contact contact(0, QString(), fullName);
     for (const auto &[type, entity] : entities)
@@ -120,23 +120,38 @@ QList<Contact> contacts()
 {
     using testing::entity;
     return {
-        makeContact(wang, {{pim::ENTITY_NAME, entity({{1, wang}, {2, QString::fromUtf8("小明")}, {3, QString::fromUtf8("王")}})},
-                           {pim::ENTITY_PHOTO, entity({{15, photo()}})},
-                           {pim::ENTITY_PHONE, entity({{1, wangHome}, {2, QStringLiteral("1")}})},
-                           {pim::ENTITY_PHONE, entity({{1, wangMobile}, {2, QStringLiteral("2")}})},
-                           {pim::ENTITY_EMAIL, entity({{1, QStringLiteral("wang@example.cn")}, {2, QStringLiteral("2")}})},
-                           {pim::ENTITY_GROUP, entity({{2, QStringLiteral("Friends")}})},
-                           {pim::ENTITY_NOTE, entity({{1, note}})},
-                           {pim::ENTITY_POSTAL, entity({{2, QStringLiteral("1")},
-                                                        {4, QStringLiteral("1 Main St")},
-                                                        {7, QStringLiteral("Springfield")},
-                                                        {8, QStringLiteral("IL")},
-                                                        {9, QStringLiteral("62701")},
-                                                        {10, QStringLiteral("USA")}})}}),
-        makeContact(zoe, {{pim::ENTITY_PHONE, entity({{1, QStringLiteral("555")}, {2, QStringLiteral("0")}, {3, QStringLiteral("Boat")}})},
-                          {pim::ENTITY_EVENT, entity({{1, QStringLiteral("1980-05-17")}, {2, QStringLiteral("3")}})}}),
-        makeContact(ivan, {{pim::ENTITY_NICKNAME, entity({{1, QString::fromUtf8("Ваня")}})},
-                           {pim::ENTITY_GROUP, entity({{2, QStringLiteral("Work")}})}}),
+        makeContact(
+            wang,
+            {{pim::ENTITY_NAME,
+              entity({{pim::name::Display, wang},
+                      {pim::name::First, QString::fromUtf8("小明")},
+                      {pim::name::Last, QString::fromUtf8("王")}})},
+             {pim::ENTITY_PHOTO, entity({{pim::photo::Bytes, photo()}})},
+             {pim::ENTITY_PHONE, entity({{pim::phone::Number, wangHome}, {pim::phone::Label, QStringLiteral("1")}})},
+             {pim::ENTITY_PHONE, entity({{pim::phone::Number, wangMobile}, {pim::phone::Label, QStringLiteral("2")}})},
+             {pim::ENTITY_EMAIL,
+              entity({{pim::email::Address, QStringLiteral("wang@example.cn")},
+                      {pim::email::Label, QStringLiteral("2")}})},
+             {pim::ENTITY_GROUP, entity({{pim::group::Name, QStringLiteral("Friends")}})},
+             {pim::ENTITY_NOTE, entity({{pim::note::Text, note}})},
+             {pim::ENTITY_POSTAL,
+              entity({{pim::postal::Label, QStringLiteral("1")},
+                      {pim::postal::Street, QStringLiteral("1 Main St")},
+                      {pim::postal::City, QStringLiteral("Springfield")},
+                      {pim::postal::Region, QStringLiteral("IL")},
+                      {pim::postal::Postcode, QStringLiteral("62701")},
+                      {pim::postal::Country, QStringLiteral("USA")}})}}),
+        makeContact(
+            zoe,
+            {{pim::ENTITY_PHONE,
+              entity({{pim::phone::Number, QStringLiteral("555")},
+                      {pim::phone::Label, QStringLiteral("0")},
+                      {pim::phone::CustomLabel, QStringLiteral("Boat")}})},
+             {pim::ENTITY_EVENT,
+              entity({{pim::event::Date, QStringLiteral("1980-05-17")}, {pim::event::Label, QStringLiteral("3")}})}}),
+        makeContact(ivan,
+                    {{pim::ENTITY_NICKNAME, entity({{pim::nickname::Name, QString::fromUtf8("Ваня")}})},
+                     {pim::ENTITY_GROUP, entity({{pim::group::Name, QStringLiteral("Work")}})}}),
     };
 }
 

@@ -57,7 +57,7 @@ private:
 };
 
 // Builds a fixture contact; entities come from testing::entity().
-Contact makeContact(const QString &fullName, std::initializer_list<std::pair<int, Entity>> entities);
+Contact makeContact(const QString &fullName, std::initializer_list<std::pair<pim::EntityType, Entity>> entities);
 // Stores the contacts with the program's own merged save, in one transaction.
 void storeContacts(LocalDb &db, const QList<Contact> &contacts);
 // A picture stand-in: bytes that are never valid text.

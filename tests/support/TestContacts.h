@@ -27,25 +27,62 @@ inline QString s(const char *utf8)
 // A contact holding one entity of every type, with non-Latin text and every stored column set.
 inline Contact everyTypeContact(const QString &fullName)
 {
+    using namespace pim;
     Contact c(0, QStringLiteral("src-1"), fullName);
-    c.addEntity(pim::ENTITY_NAME, entity({{1, fullName}, {2, s("Zoë")}, {3, s("Łukasiewicz-李")}, {4, s("M")},
-                                          {5, s("Dr.")}, {6, s("Jr.")}, {7, s("ゾエ")}, {8, s("ルカ")}}));
-    c.addEntity(pim::ENTITY_PHOTO, entity({{4, s("stale hash")}, {15, QByteArray("\xff\xd8\xff\xe0photo", 9)}}));
-    c.addEntity(pim::ENTITY_PHONE, entity({{1, s("+49 30 1234")}, {2, s("2")}, {3, QString()}}));
-    c.addEntity(pim::ENTITY_EMAIL, entity({{1, s("zoe@例え.jp")}, {2, s("1")}, {3, s("Privé")}}));
-    c.addEntity(pim::ENTITY_NICKNAME, entity({{1, s("Зоя")}, {2, s("1")}, {3, s("x")}}));
-    c.addEntity(pim::ENTITY_EVENT, entity({{1, s("1990-02-28")}, {2, s("3")}, {3, QString()}}));
-    c.addEntity(pim::ENTITY_GROUP, entity({{1, s("1")}, {2, s("Família")}}));
-    c.addEntity(pim::ENTITY_IM, entity({{1, s("zoe_im")}, {2, s("2")}, {3, s("c")}, {5, s("4")}, {6, s("Tox")}}));
-    c.addEntity(pim::ENTITY_NOTE, entity({{1, s("Line one\nLine two — ✓")}}));
-    c.addEntity(pim::ENTITY_ORGANIZATION, entity({{1, s("Ålesund AS")}, {2, s("1")}, {3, s("c")}, {4, s("CTO")},
-                                                  {5, s("R&D")}, {6, s("6")}, {7, s("7")}, {9, s("9")}}));
-    c.addEntity(pim::ENTITY_RELATION, entity({{1, s("Ana")}, {2, s("13")}, {3, QString()}}));
+    c.addEntity(pim::ENTITY_NAME,
+                entity({{name::Display, fullName},
+                        {name::First, s("Zoë")},
+                        {name::Last, s("Łukasiewicz-李")},
+                        {name::Middle, s("M")},
+                        {name::Prefix, s("Dr.")},
+                        {name::Suffix, s("Jr.")},
+                        {name::PhoneticFirst, s("ゾエ")},
+                        {name::PhoneticLast, s("ルカ")}}));
+    c.addEntity(pim::ENTITY_PHOTO,
+                entity({{photo::Hash, s("stale hash")}, {photo::Bytes, QByteArray("\xff\xd8\xff\xe0photo", 9)}}));
+    c.addEntity(pim::ENTITY_PHONE,
+                entity({{phone::Number, s("+49 30 1234")}, {phone::Label, s("2")}, {phone::CustomLabel, QString()}}));
+    c.addEntity(pim::ENTITY_EMAIL,
+                entity({{email::Address, s("zoe@例え.jp")}, {email::Label, s("1")}, {email::CustomLabel, s("Privé")}}));
+    c.addEntity(pim::ENTITY_NICKNAME,
+                entity({{nickname::Name, s("Зоя")}, {nickname::Label, s("1")}, {nickname::CustomLabel, s("x")}}));
+    c.addEntity(pim::ENTITY_EVENT,
+                entity({{event::Date, s("1990-02-28")}, {event::Label, s("3")}, {event::CustomLabel, QString()}}));
+    c.addEntity(pim::ENTITY_GROUP, entity({{group::RowId, s("1")}, {group::Name, s("Família")}}));
+    c.addEntity(pim::ENTITY_IM,
+                entity({{im::Handle, s("zoe_im")},
+                        {im::Label, s("2")},
+                        {im::CustomLabel, s("c")},
+                        {im::Protocol, s("4")},
+                        {im::CustomProtocol, s("Tox")}}));
+    c.addEntity(pim::ENTITY_NOTE, entity({{note::Text, s("Line one\nLine two — ✓")}}));
+    c.addEntity(pim::ENTITY_ORGANIZATION,
+                entity({{organization::Company, s("Ålesund AS")},
+                        {organization::Label, s("1")},
+                        {organization::CustomLabel, s("c")},
+                        {organization::Title, s("CTO")},
+                        {organization::Department, s("R&D")},
+                        {organization::JobDescription, s("6")},
+                        {organization::Symbol, s("7")},
+                        {organization::OfficeLocation, s("9")}}));
+    c.addEntity(pim::ENTITY_RELATION,
+                entity({{relation::Name, s("Ana")}, {relation::Label, s("13")}, {relation::CustomLabel, QString()}}));
     c.addEntity(pim::ENTITY_POSTAL,
-                entity({{1, s("Straße 1\nKöln, NRW 50667\nDeutschland")}, {2, s("1")}, {3, s("c")}, {4, s("Straße 1")},
-                        {5, s("PO 5")}, {6, s("n")}, {7, s("Köln")}, {8, s("NRW")}, {9, s("50667")},
-                        {10, s("Deutschland")}, {11, s("DE")}}));
-    c.addEntity(pim::ENTITY_WEBSITE, entity({{1, s("https://zoë.example")}, {2, s("2")}, {3, QString()}}));
+                entity({{postal::Formatted, s("Straße 1\nKöln, NRW 50667\nDeutschland")},
+                        {postal::Label, s("1")},
+                        {postal::CustomLabel, s("c")},
+                        {postal::Street, s("Straße 1")},
+                        {postal::PoBox, s("PO 5")},
+                        {postal::Neighborhood, s("n")},
+                        {postal::City, s("Köln")},
+                        {postal::Region, s("NRW")},
+                        {postal::Postcode, s("50667")},
+                        {postal::Country, s("Deutschland")},
+                        {postal::CountryCode, s("DE")}}));
+    c.addEntity(
+        pim::ENTITY_WEBSITE,
+        entity(
+            {{website::Url, s("https://zoë.example")}, {website::Label, s("2")}, {website::CustomLabel, QString()}}));
     return c;
 }
 

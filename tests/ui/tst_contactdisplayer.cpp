@@ -144,7 +144,7 @@ private slots:
         QFETCH(QByteArray, bytes);
         QFETCH(bool, shown);
         Contact c = named(QStringLiteral("Ann"));
-        c.addEntity(pim::ENTITY_PHOTO, entity({{15, bytes}}));
+        c.addEntity(pim::ENTITY_PHOTO, entity({{pim::photo::Bytes, bytes}}));
         ContactDisplayer view;
         view.showContact(c);
         QLabel *photo = photoOf(view);
@@ -175,11 +175,17 @@ private slots:
         QFETCH(QString, nameBlock);
         QFETCH(QStringList, section);
         Contact c = named(QStringLiteral("Ann"));
-        c.addEntity(pim::ENTITY_ORGANIZATION, entity({{1, QStringLiteral("Acme")}, {2, QStringLiteral("1")},
-                                                      {4, QStringLiteral("CTO")}, {5, QStringLiteral("R&D")}}));
+        c.addEntity(pim::ENTITY_ORGANIZATION,
+                    entity({{pim::organization::Company, QStringLiteral("Acme")},
+                            {pim::organization::Label, QStringLiteral("1")},
+                            {pim::organization::Title, QStringLiteral("CTO")},
+                            {pim::organization::Department, QStringLiteral("R&D")}}));
         if (count > 1) {
-            c.addEntity(pim::ENTITY_ORGANIZATION, entity({{1, QStringLiteral("Globex")}, {2, QStringLiteral("0")},
-                                                          {4, QStringLiteral("  Boss ")}, {5, QStringLiteral("Sales")}}));
+            c.addEntity(pim::ENTITY_ORGANIZATION,
+                        entity({{pim::organization::Company, QStringLiteral("Globex")},
+                                {pim::organization::Label, QStringLiteral("0")},
+                                {pim::organization::Title, QStringLiteral("  Boss ")},
+                                {pim::organization::Department, QStringLiteral("Sales")}}));
         }
         ContactDisplayer view;
         view.showContact(c);
@@ -204,7 +210,10 @@ private slots:
         QFETCH(QString, custom);
         QFETCH(QString, line);
         Contact c = named(QStringLiteral("Ann"));
-        c.addEntity(pim::ENTITY_PHONE, entity({{1, QStringLiteral("555-0100")}, {2, code}, {3, custom}}));
+        c.addEntity(pim::ENTITY_PHONE,
+                    entity({{pim::phone::Number, QStringLiteral("555-0100")},
+                            {pim::phone::Label, code},
+                            {pim::phone::CustomLabel, custom}}));
         ContactDisplayer view;
         view.showContact(c);
         QCOMPARE(titlesOf(view), QStringList{QStringLiteral("Phone:")});
@@ -218,11 +227,14 @@ private slots:
     void twoLineAddress()
     {
         Contact c = named(QStringLiteral("Ann"));
-        const Entity postal = entity({{2, QStringLiteral("1")}, {4, QStringLiteral("Main St 1")},
-                                      {7, QStringLiteral("Springfield")}});
+        const Entity postal = entity({{pim::postal::Label, QStringLiteral("1")},
+                                      {pim::postal::Street, QStringLiteral("Main St 1")},
+                                      {pim::postal::City, QStringLiteral("Springfield")}});
         QCOMPARE(formatAddress(postal).count(u'\n'), 1);
         c.addEntity(pim::ENTITY_POSTAL, postal);
-        c.addEntity(pim::ENTITY_POSTAL, entity({{3, QStringLiteral("<i>Lab</i>")}, {4, QStringLiteral("A&B <Road>")}}));
+        c.addEntity(pim::ENTITY_POSTAL,
+                    entity({{pim::postal::CustomLabel, QStringLiteral("<i>Lab</i>")},
+                            {pim::postal::Street, QStringLiteral("A&B <Road>")}}));
         ContactDisplayer view;
         view.showContact(c);
         const QList<QLabel *> lines = sectionLines(view, QStringLiteral("Address:"));
@@ -249,7 +261,7 @@ private slots:
         QFETCH(QString, stored);
         QFETCH(QString, shown);
         Contact c = named(QStringLiteral("Ann"));
-        c.addEntity(pim::ENTITY_EVENT, entity({{1, stored}, {2, QStringLiteral("3")}}));
+        c.addEntity(pim::ENTITY_EVENT, entity({{pim::event::Date, stored}, {pim::event::Label, QStringLiteral("3")}}));
         ContactDisplayer view;
         view.showContact(c);
         QCOMPARE(sectionTexts(view, QStringLiteral("Date:")), QStringList{QStringLiteral("Birthday:") + shown});
@@ -258,7 +270,7 @@ private slots:
     void nicknameInQuotes()
     {
         Contact c = named(QStringLiteral("Robert"));
-        c.addEntity(pim::ENTITY_NICKNAME, entity({{1, QStringLiteral("Bob")}}));
+        c.addEntity(pim::ENTITY_NICKNAME, entity({{pim::nickname::Name, QStringLiteral("Bob")}}));
         ContactDisplayer view;
         view.showContact(c);
         QCOMPARE(nameBlockOf(view), QStringLiteral("Robert\n\"Bob\""));
@@ -322,7 +334,7 @@ private slots:
         QFETCH(QString, proposedName);
         const QByteArray png = pictureBytes("PNG");
         Contact c = named(fullName);
-        c.addEntity(pim::ENTITY_PHOTO, entity({{15, png}}));
+        c.addEntity(pim::ENTITY_PHOTO, entity({{pim::photo::Bytes, png}}));
         ContactDisplayer view;
         QStringList proposals;
         const QString target = m_home.filePath(QStringLiteral("saved.jpg"));
@@ -354,7 +366,7 @@ private slots:
     void photoClickCancelledWritesNothing()
     {
         Contact c = named(QStringLiteral("Ann"));
-        c.addEntity(pim::ENTITY_PHOTO, entity({{15, pictureBytes("JPEG")}}));
+        c.addEntity(pim::ENTITY_PHOTO, entity({{pim::photo::Bytes, pictureBytes("JPEG")}}));
         ContactDisplayer view;
         int asked = 0;
         view.setSaveFileNameAsker([&asked](const QString &) {
@@ -371,7 +383,7 @@ private slots:
     void photoSaveFailureIsReported()
     {
         Contact c = named(QStringLiteral("Ann"));
-        c.addEntity(pim::ENTITY_PHOTO, entity({{15, pictureBytes("JPEG")}}));
+        c.addEntity(pim::ENTITY_PHOTO, entity({{pim::photo::Bytes, pictureBytes("JPEG")}}));
         ContactDisplayer view;
         const QString target = m_home.filePath(QStringLiteral("no/such/folder/p.jpg"));
         view.setSaveFileNameAsker([&target](const QString &) { return target; });

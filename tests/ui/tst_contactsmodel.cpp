@@ -30,7 +30,7 @@ QByteArray pictureBytes(const char *format, QColor colour, QSize size = QSize(40
 Contact contactWithPhoto(const QString &name, const QByteArray &bytes, qint64 id = 0)
 {
     Contact c(id, QString(), name);
-    c.addEntity(pim::ENTITY_PHOTO, entity({{15, bytes}}));
+    c.addEntity(pim::ENTITY_PHOTO, entity({{pim::photo::Bytes, bytes}}));
     return c;
 }
 
@@ -95,7 +95,9 @@ private slots:
         QFETCH(QString, shown);
         Contact c(1, QString(), QStringLiteral("Ann"));
         for (int i = 0; i < labels.size(); ++i)
-            c.addEntity(pim::ENTITY_PHONE, entity({{1, QStringLiteral("n%1").arg(i)}, {2, QString::number(labels.at(i))}}));
+            c.addEntity(pim::ENTITY_PHONE,
+                        entity({{pim::phone::Number, QStringLiteral("n%1").arg(i)},
+                                {pim::phone::Label, QString::number(labels.at(i))}}));
         ItemModelContacts model;
         Tester tester(&model, Tester::FailureReportingMode::QtTest);
         model.setContacts({c});
@@ -106,11 +108,11 @@ private slots:
     void textColumns()
     {
         Contact full(1, QString(), QStringLiteral("Ann"));
-        full.addEntity(pim::ENTITY_EMAIL, entity({{1, QStringLiteral("ann@x.org")}}));
-        full.addEntity(pim::ENTITY_EMAIL, entity({{1, QStringLiteral("second@x.org")}}));
-        full.addEntity(pim::ENTITY_POSTAL, entity({{1, QStringLiteral("Street 1\nTown")}}));
+        full.addEntity(pim::ENTITY_EMAIL, entity({{pim::email::Address, QStringLiteral("ann@x.org")}}));
+        full.addEntity(pim::ENTITY_EMAIL, entity({{pim::email::Address, QStringLiteral("second@x.org")}}));
+        full.addEntity(pim::ENTITY_POSTAL, entity({{pim::postal::Formatted, QStringLiteral("Street 1\nTown")}}));
         Contact bare(2, QString(), QStringLiteral("Bob"));
-        bare.addEntity(pim::ENTITY_NOTE, entity({{1, QStringLiteral("note")}}));
+        bare.addEntity(pim::ENTITY_NOTE, entity({{pim::note::Text, QStringLiteral("note")}}));
 
         ItemModelContacts model;
         Tester tester(&model, Tester::FailureReportingMode::QtTest);
@@ -143,7 +145,7 @@ private slots:
         QFETCH(QByteArray, bytes);
         QFETCH(bool, ownPicture);
         Contact noPhoto(1, QString(), QStringLiteral("Plain"));
-        noPhoto.addEntity(pim::ENTITY_NOTE, entity({{1, QStringLiteral("x")}}));
+        noPhoto.addEntity(pim::ENTITY_NOTE, entity({{pim::note::Text, QStringLiteral("x")}}));
         ItemModelContacts model;
         Tester tester(&model, Tester::FailureReportingMode::QtTest);
         model.setContacts({contactWithPhoto(QStringLiteral("Ann"), bytes, 7), noPhoto});

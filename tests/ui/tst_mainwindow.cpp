@@ -61,10 +61,10 @@ class TestMainWindow final : public QObject
     static Contact person(const QString &name, const QString &phone, const QString &group = QString())
     {
         Contact c(0, QString(), name);
-        c.addEntity(pim::ENTITY_NAME, entity({{2, name}}));
-        c.addEntity(pim::ENTITY_PHONE, entity({{1, phone}, {2, QStringLiteral("2")}}));
+        c.addEntity(pim::ENTITY_NAME, entity({{pim::name::First, name}}));
+        c.addEntity(pim::ENTITY_PHONE, entity({{pim::phone::Number, phone}, {pim::phone::Label, QStringLiteral("2")}}));
         if (!group.isEmpty())
-            c.addEntity(pim::ENTITY_GROUP, entity({{2, group}}));
+            c.addEntity(pim::ENTITY_GROUP, entity({{pim::group::Name, group}}));
         return c;
     }
 

@@ -49,7 +49,9 @@ QString displayedDate(const QString &stored)
 QString organizationLine(const Entity &organization)
 {
     QStringList parts;
-    for (const QString &part : {organization.text(4).trimmed(), organization.text(5), organization.text(1)}) {
+    using namespace pim::organization;
+    for (const QString &part :
+         {organization.text(Title).trimmed(), organization.text(Department), organization.text(Company)}) {
         if (!part.isEmpty())
             parts << part;
     }
@@ -70,22 +72,22 @@ QString nameBlockText(const Contact &contact)
 {
     QString text = contact.fullName();
     for (const Entity &nickname : contact.entities(pim::ENTITY_NICKNAME)) {
-        if (!nickname.text(1).isEmpty()) {
-            text += QStringLiteral("\n\"%1\"").arg(nickname.text(1));
+        if (!nickname.text(pim::nickname::Name).isEmpty()) {
+            text += QStringLiteral("\n\"%1\"").arg(nickname.text(pim::nickname::Name));
             break;
         }
     }
     if (const QList<Entity> &organizations = contact.entities(pim::ENTITY_ORGANIZATION); !organizations.isEmpty()) {
         const Entity &first = organizations.first();
         QStringList role;
-        for (const QString &part : {first.text(4), first.text(5)}) {
+        for (const QString &part : {first.text(pim::organization::Title), first.text(pim::organization::Department)}) {
             if (!part.isEmpty())
                 role << part;
         }
         if (!role.isEmpty())
             text += u'\n' + role.join(QStringLiteral(" - "));
-        if (!first.text(1).isEmpty())
-            text += u'\n' + first.text(1);
+        if (!first.text(pim::organization::Company).isEmpty())
+            text += u'\n' + first.text(pim::organization::Company);
     }
     return text;
 }
@@ -135,7 +137,7 @@ void ContactDisplayer::showContact(const Contact &contact)
     m_contact = contact;
     addHeader();
 
-    auto labelled = [this](int type) {
+    auto labelled = [this](pim::EntityType type) {
         QStringList lines;
         for (const Entity &e : m_contact.entities(type))
             lines << formatLabelledValue(type, e);
@@ -146,7 +148,8 @@ void ContactDisplayer::showContact(const Contact &contact)
 
     QStringList dates;
     for (const Entity &e : m_contact.entities(pim::ENTITY_EVENT))
-        dates << QStringLiteral("%1:%2").arg(displayedLabel(pim::ENTITY_EVENT, e), displayedDate(e.text(1)));
+        dates << QStringLiteral("%1:%2").arg(displayedLabel(pim::ENTITY_EVENT, e),
+                                             displayedDate(e.text(pim::event::Date)));
     addSection(QStringLiteral("Date:"), dates);
 
     addSection(QStringLiteral("IM:"), labelled(pim::ENTITY_IM));
@@ -169,7 +172,7 @@ void ContactDisplayer::showContact(const Contact &contact)
 
     QStringList notes;
     for (const Entity &e : m_contact.entities(pim::ENTITY_NOTE))
-        notes << e.text(1);
+        notes << e.text(pim::note::Text);
     addSection(QStringLiteral("Notes:"), notes);
 
     // Sections stack from the top; spare height goes below them.

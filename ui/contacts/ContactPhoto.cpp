@@ -64,7 +64,7 @@ QPixmap emptyContact(int width)
 QByteArray bytesOf(const Contact &contact)
 {
     const QList<Entity> &photos = contact.entities(pim::ENTITY_PHOTO);
-    return photos.isEmpty() ? QByteArray() : photos.first().bytes(15);
+    return photos.isEmpty() ? QByteArray() : photos.first().bytes(pim::photo::Bytes);
 }
 
 } // namespace contactphoto
