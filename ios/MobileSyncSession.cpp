@@ -183,7 +183,7 @@ void MobileSyncSession::startSync()
         throw std::runtime_error("Device refused synchronization.");
 }
 
-void MobileSyncSession::getAllRecords(IOSSyncHandler &handler)
+bool MobileSyncSession::getAllRecords(IOSSyncHandler &handler, const std::function<bool()> &canceled)
 {
     startSync();
     send(message({QStringLiteral("SDMessageGetAllRecordsFromDevice"), m_anchors.dataClass}),
@@ -202,10 +202,30 @@ void MobileSyncSession::getAllRecords(IOSSyncHandler &handler)
             handler.handleRecords(batch);
         else
             qDebug("IOS Sync, skipped a batch that is not a dictionary");
+        if (canceled && canceled()) {
+            cancelSession();
+            return false;
+        }
         send(message({QStringLiteral("SDMessageAcknowledgeChangesFromDevice"), m_anchors.dataClass}),
              "failed to send SDMessageAcknowledgeChangesFromDevice, error:%1.");
     }
     finishSession();
+    return true;
+}
+
+void MobileSyncSession::cancelSession()
+{
+    // In place of the acknowledgement: the phone drops the session instead of waiting for the
+    // rest of it. Failures here change nothing; the connection is closed either way.
+    try {
+        send(message({QStringLiteral("SDMessageCancelSession"), m_anchors.dataClass,
+                      QStringLiteral("The user canceled the read.")}),
+             "cancel:%1");
+        send(message({QStringLiteral("DLMessageDisconnect"), QStringLiteral("___EmptyParameterString___")}),
+             "disconnect:%1");
+    } catch (const std::exception &e) {
+        qDebug("IOS Sync, canceling the session: %s", e.what());
+    }
 }
 
 void MobileSyncSession::finishSession()

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <functional>
+
 #include <libimobiledevice/libimobiledevice.h>
 #include <libimobiledevice/lockdown.h>
 #include <libimobiledevice/mobilesync.h>
@@ -34,7 +36,9 @@ public:
 
     void connect();
     void startSync();
-    void getAllRecords(IOSSyncHandler &handler);
+    // Pulls every record into `handler`. `canceled` is asked after each batch; when it answers
+    // true the phone is told to drop the session and false is returned.
+    bool getAllRecords(IOSSyncHandler &handler, const std::function<bool()> &canceled = {});
 
     [[nodiscard]] const QString &deviceName() const { return m_deviceName; }
     [[nodiscard]] const QString &udid() const { return m_udid; }
@@ -46,6 +50,7 @@ private:
     [[nodiscard]] PlistValue receive(const char *failureText, const char *after);
     void exchangeVersions();
     void finishSession();
+    void cancelSession();
 
     QString m_deviceName;
     QString m_udid;

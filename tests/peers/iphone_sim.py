@@ -397,7 +397,16 @@ class MobileSync:
             more = n + 1 < len(batches)
             self.send(["SDMessageProcessChanges", cls, records, more,
                        {"SyncDeviceLinkEntityNamesKey": [], "SyncDeviceLinkAllRecordsOfPulledEntityTypeSentKey": not more}])
-            self.expect("SDMessageAcknowledgeChangesFromDevice")
+            reply = frame_recv(self.sock)
+            kind = reply[0] if isinstance(reply, list) and reply else None
+            if kind == "SDMessageCancelSession":
+                # The computer may drop the session in place of an acknowledgement.
+                say("mobilesync %s SDMessageCancelSession after %d records" % (
+                    dev.udid, sum(len(b) for b in batches[:n + 1])))
+                return
+            if kind != "SDMessageAcknowledgeChangesFromDevice":
+                say("protocol-error expected SDMessageAcknowledgeChangesFromDevice got %r" % (reply,))
+                raise EOFError()
         self.send(["SDMessageDeviceReadyToReceiveChanges", cls])
 
 
