@@ -2,6 +2,7 @@
 
 #include "android/AndroidContactsDb.h"
 #include "android/AndroidRecordFormat.h"
+#include "core/localdb/StagedFile.h"
 #include "core/model/ContactFormat.h"
 #include "core/model/EntityType.h"
 
@@ -167,4 +168,23 @@ AndroidContactReader::Outcome AndroidContactReader::run()
         qDebug("Sync from Android, User canceled.");
         return Outcome::Canceled;
     }
+}
+
+AndroidContactReader::Refreshed AndroidContactReader::refreshCache(const QString &cachePath,
+                                                                   const PAndroidConnector &connector, int port,
+                                                                   Hooks hooks, simpleprotocol::Limits limits)
+{
+    Refreshed result;
+    refreshCacheFile(cachePath, [&](const QString &staging) {
+        AndroidContactsDb db(staging, connector);
+        db.create();
+        AndroidContactReader reader(db, port, std::move(hooks), std::move(limits));
+        result.outcome = reader.run();
+        result.deviceName = reader.deviceName();
+        result.total = reader.total();
+        result.received = reader.received();
+        db.close();
+        return result.outcome == Outcome::Done;
+    });
+    return result;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "android/IAndroidConnector.h"
 #include "android/SimpleProtocol.h"
 
 #include <QString>
@@ -27,6 +28,19 @@ public:
 
     // Throws std::exception with the message to show; the cache is then as it was before.
     Outcome run();
+
+    struct Refreshed
+    {
+        Outcome outcome = Outcome::Canceled;
+        QString deviceName;
+        qint64 total = 0;
+        qint64 received = 0;
+    };
+    // Reads the phone into a fresh file beside `cachePath` and puts it in place only when the
+    // whole phone was read: a failed or canceled read keeps the last good cache. The command
+    // line and the window's reading thread both come here.
+    static Refreshed refreshCache(const QString &cachePath, const PAndroidConnector &connector, int port,
+                                  Hooks hooks, simpleprotocol::Limits limits = {});
 
     [[nodiscard]] const QString &deviceName() const { return m_deviceName; }
     [[nodiscard]] qint64 total() const { return m_total; }

@@ -11,9 +11,6 @@
 #include "cli/TerminalProgress.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QTextStream>
@@ -102,36 +99,19 @@ void AndroidReadCommand::execute(const CliInvocation &invocation, QTextStream &o
     const QString path = invocation.option(QStringLiteral("db"))
                              .value_or(dataSubFolder(QString::fromUtf16(kAndroidCacheFolder), true).filePath(deviceId));
 
-    // Read into a file of its own and put it in place only at the end: a failed reading must
-    // not cost the cache of the last good one.
-    const QString staging = path + QStringLiteral(".reading-%1").arg(QCoreApplication::applicationPid());
     TerminalProgress terminal(QStringLiteral("Reading"));
     AndroidContactReader::Hooks hooks;
     hooks.progress = [&terminal](const QString &, qint64 done, qint64 total, const QString &) {
         terminal.update(done, total);
     };
-    QString deviceName;
-    qint64 received = 0;
+    AndroidContactReader::Refreshed read;
     try {
-        AndroidContactsDb cache(staging, connector);
-        cache.create();
-        AndroidContactReader reader(cache, port, hooks);
-        reader.run();
-        cache.close();
-        deviceName = reader.deviceName();
-        received = reader.received();
+        read = AndroidContactReader::refreshCache(path, connector, port, hooks);
     } catch (const std::exception &e) {
-        QFile::remove(staging);
         throw CliError::failure(QString::fromUtf8(e.what()));
     }
-    if (QFileInfo::exists(path) && !QFile::remove(path)) {
-        QFile::remove(staging);
-        throw CliError::failure(QStringLiteral("cannot replace %1").arg(path));
-    }
-    if (!QFile::rename(staging, path)) {
-        QFile::remove(staging);
-        throw CliError::failure(QStringLiteral("cannot write %1").arg(path));
-    }
+    const QString &deviceName = read.deviceName;
+    const qint64 received = read.received;
 
     if (invocation.json()) {
         writeJson(out, QJsonObject{{QStringLiteral("device"), deviceName},

@@ -4,9 +4,8 @@
 #include "cli/CliError.h"
 #include "cli/DbResolver.h"
 #include "core/localdb/LocalDb.h"
+#include "core/localdb/StagedFile.h"
 
-#include <QCoreApplication>
-#include <QFile>
 #include <QFileInfo>
 #include <QJsonObject>
 #include <QTextStream>
@@ -54,22 +53,17 @@ void CreateCommand::execute(const CliInvocation &invocation, QTextStream &out)
     if (target.exists() || target.isSymLink())
         throw alreadyExists(name, path);
 
-    // Build the file under a hidden name, then rename: the rename never replaces an existing
-    // file, so a database made meanwhile by someone else survives too.
-    const QString staging = folder.filePath(QStringLiteral(".%1.creating-%2")
-                                                .arg(name, QString::number(QCoreApplication::applicationPid())));
+    // Built beside its place and put there only if nothing is there yet, so a database made
+    // meanwhile by someone else survives too.
     try {
-        LocalDb(staging).create();
+        StagedFile staged(path);
+        LocalDb(staged.stagingPath()).create();
+        staged.commit(StagedFile::Replace::Never);
     } catch (const std::exception &e) {
-        QFile::remove(staging);
-        throw CliError::failure(QStringLiteral("cannot create local database '%1': %2")
-                                    .arg(name, QString::fromUtf8(e.what())));
-    }
-    if (!QFile::rename(staging, path)) {
-        QFile::remove(staging);
         if (QFileInfo::exists(path))
             throw alreadyExists(name, path);
-        throw CliError::failure(QStringLiteral("cannot create local database '%1' at %2").arg(name, path));
+        throw CliError::failure(QStringLiteral("cannot create local database '%1': %2")
+                                    .arg(name, QString::fromUtf8(e.what())));
     }
 
     if (invocation.json()) {

@@ -1,13 +1,9 @@
 #include "cli/IphoneReadCommand.h"
 
 #include "cli/CliError.h"
-#include "core/localdb/LocalDb.h"
-#include "core/localdb/LocalDbCombineRule.h"
 #include "ios/IOSCacheReader.h"
 #include "ios/IOSCachePath.h"
 
-#include <QCoreApplication>
-#include <QFile>
 #include <QFileInfo>
 #include <QJsonObject>
 #include <QTextStream>
@@ -115,31 +111,20 @@ void IphoneReadCommand::execute(const CliInvocation &invocation, QTextStream &ou
         throw CliError::usage(QStringLiteral("'%1' is not an iPhone identifier").arg(udid));
 
     QString path = iosCacheDbPath(udid);
-    QString staging = path;
+    StagedFile::Replace replace = StagedFile::Replace::Existing;
     if (const auto db = invocation.option(kDb)) {
         path = QFileInfo(*db).absoluteFilePath();
         if (QFileInfo::exists(path) || QFileInfo(path).isSymLink())
             throw CliError::failure(QStringLiteral("'%1' already exists; give the path of a new file").arg(path));
-        // Read under a hidden name and rename at the end, so a failed read leaves nothing behind.
-        staging = QFileInfo(path).absolutePath() + QStringLiteral("/.%1.reading-%2")
-                      .arg(QFileInfo(path).fileName(), QString::number(QCoreApplication::applicationPid()));
+        replace = StagedFile::Replace::Never;
     }
 
     const QuietDebug quiet;
-    LocalDb db(staging, std::make_shared<IOSContactCombineRule>());
-    IOSCacheReader reader(udid, &db);
+    IOSCacheReader reader(udid);
     try {
-        reader.run();
-        db.close();
+        reader.refresh(path, replace);
     } catch (const std::exception &e) {
-        db.close();
-        if (staging != path)
-            QFile::remove(staging);
         throw CliError::failure(QStringLiteral("cannot read the iPhone %1: %2").arg(udid, QString::fromUtf8(e.what())));
-    }
-    if (staging != path && !QFile::rename(staging, path)) {
-        QFile::remove(staging);
-        throw CliError::failure(QStringLiteral("cannot write '%1'").arg(path));
     }
 
     // An iPhone that keeps its contacts in iCloud sends none over USB.

@@ -1,6 +1,7 @@
 #include "ios/IOSCacheReader.h"
 
 #include "core/localdb/LocalDb.h"
+#include "core/localdb/LocalDbCombineRule.h"
 #include "ios/BackgroundSyncHandler.h"
 #include "ios/IOSSyncContactHandler.h"
 
@@ -26,12 +27,29 @@ IOSCacheReader::IOSCacheReader(const QString &udid, LocalDb *db)
 {
 }
 
-void IOSCacheReader::run()
+IOSCacheReader::Outcome IOSCacheReader::run()
+{
+    return readInto(*m_db);
+}
+
+IOSCacheReader::Outcome IOSCacheReader::refresh(const QString &cachePath, StagedFile::Replace replace)
+{
+    Outcome outcome = Outcome::Canceled;
+    refreshCacheFile(cachePath, [&](const QString &staging) {
+        LocalDb db(staging, std::make_shared<IOSContactCombineRule>());
+        outcome = readInto(db);
+        db.close();
+        return outcome == Outcome::Done;
+    }, replace);
+    return outcome;
+}
+
+IOSCacheReader::Outcome IOSCacheReader::readInto(LocalDb &db)
 {
     std::unique_ptr<IOSSyncContactHandler> handler;
     try {
-        m_db->create();
-        handler = std::make_unique<IOSSyncContactHandler>(m_db);
+        db.create();
+        handler = std::make_unique<IOSSyncContactHandler>(&db);
     } catch (const std::exception &e) {
         raiseWithPrefix(QT_TRANSLATE_NOOP("IOSSyncToPCThread", "Create db file failed:"), e);
     }
@@ -47,22 +65,26 @@ void IOSCacheReader::run()
         raiseWithPrefix(QT_TRANSLATE_NOOP("IOSSyncToPCThread", "Protocol error:"), e);
     }
 
-    const PageCacheLimit pageCache(*m_db);
+    const PageCacheLimit pageCache(db);
     // The whole pull or nothing: an error anywhere rolls back what was stored of it.
-    LocalDb::Transaction transaction(*m_db);
+    LocalDb::Transaction transaction(db);
     {
-        const QStringList indexes = m_db->suspendIndexes();
+        const QStringList indexes = db.suspendIndexes();
         {
             // Storing overlaps with receiving; the handler's thread is done before the commit.
             BackgroundSyncHandler background(*handler);
-            session.getAllRecords(background);
+            if (!session.getAllRecords(background, m_canceled) || (m_canceled && m_canceled())) {
+                qDebug("IOS Sync, User canceled.");
+                return Outcome::Canceled;
+            }
             background.finish();
         }
         if (handler->pendingItemCount() > 0)
             qDebug("IOS Sync, %lld items named no person of this pull",
                    static_cast<long long>(handler->pendingItemCount()));
-        m_db->restoreIndexes(indexes);
+        db.restoreIndexes(indexes);
         transaction.commit();
         m_contactCount = handler->contactCount();
     }
+    return Outcome::Done;
 }

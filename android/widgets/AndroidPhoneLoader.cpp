@@ -9,9 +9,6 @@
 #include "ui/common/TaskRunner.h"
 
 #include <QCoreApplication>
-#include <QFile>
-
-#include <exception>
 
 namespace {
 
@@ -30,34 +27,17 @@ std::optional<AndroidPhoneReading> readAndroidPhone(QWidget *parent, const QStri
         return std::nullopt;
     }
     const QString path = dataSubFolder(QString::fromUtf16(kAndroidCacheFolder), true).filePath(deviceId);
-    const QString staging = path + QStringLiteral(".reading");
-    auto reading = std::make_shared<AndroidContactsDb>(staging, connector);
-    try {
-        reading->create();
-    } catch (const std::exception &e) {
-        showError(QString::fromUtf8(e.what()));
-        return std::nullopt;
-    }
-
+    auto db = std::make_shared<AndroidContactsDb>(path, connector);
     QString deviceName;
     {
         TaskRunner task(parent, QString());
-        SyncRestoreThread worker(reading.get(), androidLocalPort(deviceId), task.form());
-        if (!task.run(worker)) {
-            reading->remove();
+        SyncRestoreThread worker(db.get(), androidLocalPort(deviceId), task.form());
+        if (!task.run(worker))
             return std::nullopt;
-        }
         deviceName = worker.deviceName();
     }
-    reading->close();
-    reading.reset();
-    if ((QFile::exists(path) && !QFile::remove(path)) || !QFile::rename(staging, path)) {
-        QFile::remove(staging);
-        showError(tr("Cannot write the file %1.").arg(path));
-        return std::nullopt;
-    }
     AndroidPhoneReading result;
-    result.db = std::make_shared<AndroidContactsDb>(path, connector);
+    result.db = db;
     result.deviceName = deviceName.isEmpty() ? deviceId : deviceName;
     return result;
 }

@@ -1,6 +1,7 @@
 #include "android/widgets/SyncRestoreThread.h"
 
 #include "android/AndroidContactReader.h"
+#include "android/AndroidContactsDb.h"
 
 SyncRestoreThread::SyncRestoreThread(AndroidContactsDb *cache, int port, ProgressForm *form, QObject *parent,
                                      simpleprotocol::Limits limits)
@@ -18,11 +19,13 @@ void SyncRestoreThread::work()
         progress(status, done, total, text);
     };
     hooks.canceled = [this] { return canceled(); };
-    AndroidContactReader reader(*m_cache, m_port, hooks, m_limits);
-    const AndroidContactReader::Outcome outcome = reader.run();
-    m_received = reader.received();
-    if (outcome == AndroidContactReader::Outcome::Done) {
-        m_deviceName = reader.deviceName();
+    // The cache file is replaced under the database, which opens the new one on its next use.
+    m_cache->close();
+    const AndroidContactReader::Refreshed read =
+        AndroidContactReader::refreshCache(m_cache->path(), m_cache->connector(), m_port, hooks, m_limits);
+    m_received = read.received;
+    if (read.outcome == AndroidContactReader::Outcome::Done) {
+        m_deviceName = read.deviceName;
         succeed();
     }
 }

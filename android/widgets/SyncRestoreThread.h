@@ -8,7 +8,8 @@
 class AndroidContactsDb;
 
 // Reads a whole Android phone into its cache under a progress dialog. The conversation is
-// AndroidContactReader's; this thread only reports it. Run it through TaskRunner:
+// AndroidContactReader's; this thread only reports it. The cache's file is replaced only when the
+// whole phone was read. Run it through TaskRunner:
 //
 //     TaskRunner task(this, QString());
 //     SyncRestoreThread worker(db.get(), androidLocalPort(devId), task.form());

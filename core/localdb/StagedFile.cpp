@@ -124,11 +124,12 @@ void StagedFile::removeStale(const QString &targetPath)
     }
 }
 
-bool refreshCacheFile(const QString &cachePath, const std::function<bool(const QString &stagingPath)> &fill)
+bool refreshCacheFile(const QString &cachePath, const std::function<bool(const QString &stagingPath)> &fill,
+                      StagedFile::Replace replace)
 {
     StagedFile staged(cachePath);
     if (!fill(staged.stagingPath()))
         return false;
-    staged.commit();
+    staged.commit(replace);
     return true;
 }

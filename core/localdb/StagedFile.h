@@ -39,4 +39,5 @@ private:
 // Fills a fresh staging file with `fill` and puts it in place of `cachePath` when `fill` returns
 // true. When `fill` returns false (canceled) or throws, the cache stays as it was and the staging
 // file goes. True when the cache was replaced.
-bool refreshCacheFile(const QString &cachePath, const std::function<bool(const QString &stagingPath)> &fill);
+bool refreshCacheFile(const QString &cachePath, const std::function<bool(const QString &stagingPath)> &fill,
+                      StagedFile::Replace replace = StagedFile::Replace::Existing);

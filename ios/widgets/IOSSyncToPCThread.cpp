@@ -1,5 +1,6 @@
 #include "ios/widgets/IOSSyncToPCThread.h"
 
+#include "core/localdb/LocalDb.h"
 #include "ios/IOSCacheReader.h"
 
 IOSSyncToPCThread::IOSSyncToPCThread(const QString &udid, LocalDb *db, ProgressForm *progress, QObject *parent)
@@ -14,15 +15,21 @@ void IOSSyncToPCThread::work()
 {
     // The phone does not say how many records are coming, so the bar stays at 99 throughout.
     progressPercent(tr("IDS_RECEIVING_CONTACTS_FROM_IOS"), 99);
-    IOSCacheReader reader(m_udid, m_db);
+    IOSCacheReader reader(m_udid);
     reader.setReplyTimeoutMs(m_replyTimeoutMs);
+    reader.setCanceled([this] { return canceled(); });
+    // The cache file is replaced under the database, which opens the new one on its next use.
+    m_db->close();
+    IOSCacheReader::Outcome outcome = IOSCacheReader::Outcome::Canceled;
     try {
-        reader.run();
+        outcome = reader.refresh(m_db->path());
     } catch (...) {
         m_deviceName = reader.deviceName();
         throw;
     }
     m_deviceName = reader.deviceName();
+    if (outcome == IOSCacheReader::Outcome::Canceled)
+        return;
     m_contactCount = reader.contactCount();
     if (m_contactCount == 0) {
         // An empty phone is rare; a phone whose contacts live in iCloud is not.

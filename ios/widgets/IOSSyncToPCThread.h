@@ -6,9 +6,9 @@
 
 class LocalDb;
 
-// Reads one attached iPhone into its cache database under a progress dialog. On failure the
-// dialog shows why and the cache holds no contacts; after a successful run deviceName() names
-// the phone for the tree.
+// Reads one attached iPhone into its cache database under a progress dialog. The cache's file is
+// replaced only when the whole phone was read: after a failure (the dialog shows why) or a
+// cancel it holds the last good read. After a successful run deviceName() names the phone.
 class IOSSyncToPCThread final : public ReportingThread
 {
     Q_OBJECT

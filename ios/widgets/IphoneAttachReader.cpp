@@ -11,7 +11,6 @@
 
 #include <QMessageBox>
 
-#include <exception>
 
 void IphoneAttachReader::showConnectionTips()
 {
@@ -37,12 +36,6 @@ IphoneAttachReader::Result IphoneAttachReader::read(const QString &udid, const s
         return {};
     }
     auto db = std::make_shared<LocalDb>(path, std::make_shared<IOSContactCombineRule>());
-    try {
-        db->create();
-    } catch (const std::exception &e) {
-        showError(QString::fromUtf8(e.what()));
-        return {};
-    }
     if (beforeRead)
         beforeRead();
 

@@ -26,8 +26,7 @@ public:
     // The modal tips box (passcode, iCloud, iTunes settings) shown before every read.
     static void showConnectionTips();
 
-    // Tips, then the cache (errors shown with showError), then `beforeRead` (the window drops
-    // the device's old node there), then the read. `db` of the result is set only when the read
+    // Tips, then `beforeRead` (the window drops the device's old node there), then the read. `db` of the result is set only when the read
     // succeeded. An identifier that cannot name a file is refused with an error box.
     [[nodiscard]] static Result read(const QString &udid, const std::function<void()> &beforeRead = {},
                                      unsigned replyTimeoutMs = 0);

@@ -6,9 +6,11 @@
 #include "TestContacts.h"
 #include "IphoneSimulator.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QJsonObject>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <memory>
@@ -285,6 +287,62 @@ private slots:
         QCOMPARE(reader->contactCount(), 0);
         QCOMPARE(reader->deviceName(), QStringLiteral("Cloudy"));
         m_sim->detach(udid);
+    }
+
+    // A read that fails or is canceled keeps the last good cache; only a whole read replaces it.
+    void refreshKeepsTheLastGoodCache_data()
+    {
+        QTest::addColumn<QString>("misbehave");
+        QTest::addColumn<int>("cancelAfterBatches");
+        QTest::addColumn<bool>("replaced");
+        QTest::newRow("read through") << QString() << 0 << true;
+        QTest::newRow("dropped mid-pull") << QStringLiteral("drop-mid-pull") << 0 << false;
+        QTest::newRow("canceled after two batches") << QString() << 2 << false;
+    }
+
+    void refreshKeepsTheLastGoodCache()
+    {
+        QFETCH(QString, misbehave);
+        QFETCH(int, cancelAfterBatches);
+        QFETCH(bool, replaced);
+        m_sim->requireOwnSocket();
+        const QString udid = QStringLiteral("REFRESH-") + QString::number(QTest::currentDataTag()[0]);
+        const QString path = iosCacheDbPath(udid);
+        m_sim->attach({{QStringLiteral("udid"), udid}, {QStringLiteral("fixture"), QStringLiteral("addressbook.json")}});
+        {
+            IOSCacheReader first(udid);
+            QCOMPARE(first.refresh(path), IOSCacheReader::Outcome::Done);
+        }
+        m_sim->detach(udid);
+        QCOMPARE(LocalDb(path).listContactSummaries(0, QString()).size(), 4);
+
+        m_sim->attach({{QStringLiteral("udid"), udid}, {QStringLiteral("generate"), 50},
+                       {QStringLiteral("batch_size"), 10}, {QStringLiteral("misbehave"), misbehave}});
+        const auto detach = qScopeGuard([&] { m_sim->detach(udid); });
+        IOSCacheReader reader(udid);
+        reader.setReplyTimeoutMs(3000);
+        int asked = 0;
+        reader.setCanceled([&] { return cancelAfterBatches > 0 && ++asked >= cancelAfterBatches; });
+        QString error;
+        IOSCacheReader::Outcome outcome = IOSCacheReader::Outcome::Done;
+        try {
+            outcome = reader.refresh(path);
+        } catch (const std::exception &e) {
+            error = QString::fromUtf8(e.what());
+        }
+        if (misbehave.isEmpty()) {
+            QCOMPARE(error, QString());
+            QCOMPARE(outcome, replaced ? IOSCacheReader::Outcome::Done : IOSCacheReader::Outcome::Canceled);
+        } else {
+            QVERIFY(!error.isEmpty());
+        }
+        QCOMPARE(LocalDb(path).listContactSummaries(0, QString()).size(), replaced ? 50 : 4);
+        QCOMPARE(QDir(QFileInfo(path).absolutePath()).entryList({QStringLiteral("*.reading*")}, QDir::Files),
+                 QStringList());
+        if (cancelAfterBatches > 0) {
+            QCOMPARE(m_sim->waitForLine(QStringLiteral("mobilesync %1 SDMessageCancelSession").arg(udid)),
+                     QStringLiteral("mobilesync %1 SDMessageCancelSession after 20 records").arg(udid));
+        }
     }
 
     void cachePathRejectsUnsafeIdentifiers_data()

@@ -135,14 +135,14 @@ private slots:
         });
         ModalBoxWatcher watcher;
         int calls = 0;
-        bool cacheReadyBeforeRead = false;
+        bool tipsBeforeRead = false;
         const IphoneAttachReader::Result result = IphoneAttachReader::read(udid, [&] {
             ++calls;
-            cacheReadyBeforeRead = QFileInfo::exists(iosCacheDbPath(udid)) && watcher.seen().size() == 1;
+            tipsBeforeRead = watcher.seen().size() == 1;
         }, 3000);
         QCOMPARE(result.db != nullptr, shown);
         QCOMPARE(calls, beforeReadCalled ? 1 : 0);
-        QCOMPARE(cacheReadyBeforeRead, beforeReadCalled);
+        QCOMPARE(tipsBeforeRead, beforeReadCalled);
         QCOMPARE(watcher.seen().size(), 1 + boxes.size());
         const SeenBox &tips = watcher.seen().first();
         QCOMPARE(tips.title, QStringLiteral("Quillmarten Contact Porter"));
