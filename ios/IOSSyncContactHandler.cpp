@@ -7,6 +7,9 @@
 
 #include <QDebug>
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
 // A record dictionary, looked into where it lies in the batch.
@@ -83,6 +86,41 @@ bool has(const Record &record, const char *key)
     return record.contains(key);
 }
 
+// A record key and the entity column its text goes to.
+struct KeyColumn
+{
+    const char *key;
+    int column;
+};
+
+// In column order, so that the entity's values are appended rather than inserted.
+constexpr KeyColumn kNameFields[] = {
+    {"first name", pim::name::First},        {"last name", pim::name::Last},
+    {"middle name", pim::name::Middle},      {"title", pim::name::Prefix},
+    {"suffix", pim::name::Suffix},           {"first name yomi", pim::name::PhoneticFirst},
+    {"last name yomi", pim::name::PhoneticLast}};
+constexpr KeyColumn kOrganizationFields[] = {{"company name", pim::organization::Company},
+                                             {"job title", pim::organization::Title},
+                                             {"department", pim::organization::Department}};
+constexpr KeyColumn kAddressFields[] = {{"street", pim::postal::Street},       {"city", pim::postal::City},
+                                        {"state", pim::postal::Region},        {"postal code", pim::postal::Postcode},
+                                        {"country", pim::postal::Country},     {"country code", pim::postal::CountryCode}};
+
+// Every listed column is set, to empty text for a missing key.
+template <std::size_t N>
+void setFields(Entity &entity, const Record &record, const KeyColumn (&fields)[N])
+{
+    for (const auto &[key, column] : fields)
+        entity.setValue(column, text(record, key));
+}
+
+template <std::size_t N>
+bool hasAny(const Record &record, const KeyColumn (&fields)[N])
+{
+    return std::any_of(std::begin(fields), std::end(fields),
+                       [&record](const KeyColumn &field) { return has(record, field.key); });
+}
+
 // ISO 8601 to the second, local time, no zone; empty for a value that is not a date.
 QString dateText(const PlistValue &value)
 {
@@ -118,15 +156,10 @@ void IOSSyncContactHandler::handleRecords(PlistValue records)
 void IOSSyncContactHandler::handlePerson(const QString &recordId, const Record &record)
 {
     Entity name(0, recordId);
-    name.setValue(2, text(record, "first name"));
-    name.setValue(7, text(record, "first name yomi"));
-    name.setValue(4, text(record, "middle name"));
-    name.setValue(3, text(record, "last name"));
-    name.setValue(8, text(record, "last name yomi"));
-    name.setValue(5, text(record, "title"));
-    name.setValue(6, text(record, "suffix"));
+    name.reserve(8);
+    setFields(name, record, kNameFields);
     const QString fullName = formatFullName(name);
-    name.setValue(1, fullName);
+    name.setValue(pim::name::Display, fullName);
 
     Contact contact(0, recordId, fullName);
     m_db->insertContact(contact);
@@ -136,33 +169,31 @@ void IOSSyncContactHandler::handlePerson(const QString &recordId, const Record &
 
     if (has(record, "nickname")) {
         Entity nickname(0, recordId);
-        nickname.setValue(1, text(record, "nickname"));
-        nickname.setValue(2, QStringLiteral("1"));
+        nickname.setValue(pim::nickname::Name, text(record, "nickname"));
+        nickname.setValue(pim::nickname::Label, QStringLiteral("1"));
         m_db->insertEntity(contact.id(), pim::ENTITY_NICKNAME, nickname);
     }
-    if (has(record, "company name") || has(record, "department") || has(record, "job title")) {
+    if (hasAny(record, kOrganizationFields)) {
         Entity organization(0, recordId);
-        organization.setValue(2, QStringLiteral("1"));
-        organization.setValue(1, text(record, "company name"));
-        organization.setValue(5, text(record, "department"));
-        organization.setValue(4, text(record, "job title"));
+        organization.setValue(pim::organization::Label, QStringLiteral("1"));
+        setFields(organization, record, kOrganizationFields);
         m_db->insertEntity(contact.id(), pim::ENTITY_ORGANIZATION, organization);
     }
     // A birthday or picture of the wrong type would only store an empty row.
     if (const QString birthday = dateText(record.item("birthday")); !birthday.isEmpty()) {
         Entity event(0, recordId);
-        event.setValue(2, QStringLiteral("3"));
-        event.setValue(1, birthday);
+        event.setValue(pim::event::Date, birthday);
+        event.setValue(pim::event::Label, QStringLiteral("3"));
         m_db->insertEntity(contact.id(), pim::ENTITY_EVENT, event);
     }
     if (const QByteArray picture = record.item("image").toByteArray(); !picture.isEmpty()) {
         Entity photo(0, recordId);
-        photo.setValue(15, picture);
+        photo.setValue(pim::photo::Bytes, picture);
         m_db->insertEntity(contact.id(), pim::ENTITY_PHOTO, photo);
     }
     if (has(record, "notes")) {
         Entity note(0, recordId);
-        note.setValue(1, text(record, "notes"));
+        note.setValue(pim::note::Text, text(record, "notes"));
         m_db->insertEntity(contact.id(), pim::ENTITY_NOTE, note);
     }
 
@@ -179,24 +210,19 @@ void IOSSyncContactHandler::handleItem(const QString &recordId, const QString &k
     const ItemKind &info = itemKinds()[kind];
     Entity item(0, recordId);
     if (info.type == pim::ENTITY_POSTAL) {
-        item.setValue(9, text(record, "postal code"));
-        item.setValue(7, text(record, "city"));
-        item.setValue(8, text(record, "state"));
-        item.setValue(10, text(record, "country"));
-        item.setValue(11, text(record, "country code"));
-        item.setValue(4, text(record, "street"));
-        item.setValue(3, text(record, "label"));
-        item.setValue(1, formatAddress(item));
+        setFields(item, record, kAddressFields);
+        item.setValue(pim::postal::CustomLabel, text(record, "label"));
+        item.setValue(pim::postal::Formatted, formatAddress(item));
     } else {
         const PlistValue value = field(record, info.valueKey);
-        item.setValue(1, info.type == pim::ENTITY_EVENT ? dateText(value) : value.toString());
-        item.setValue(3, text(record, "label"));
+        item.setValue(pim::labelled::Value, info.type == pim::ENTITY_EVENT ? dateText(value) : value.toString());
+        item.setValue(pim::labelled::CustomLabel, text(record, "label"));
     }
     if (const auto word = info.labels.constFind(text(record, "type")); word != info.labels.cend())
-        item.setValue(2, QString::number(*word));
+        item.setValue(pim::labelled::Label, QString::number(*word));
     if (info.type == pim::ENTITY_IM) {
         if (const auto service = imProtocols().constFind(text(record, "service")); service != imProtocols().cend())
-            item.setValue(5, QString::number(*service));
+            item.setValue(pim::im::Protocol, QString::number(*service));
     }
 
     const PlistValue parents = record.item("contact");

@@ -401,32 +401,24 @@ ItunesContactImporter::Result ItunesContactImporter::write(LocalDb &db)
 {
     Result result;
     const qsizetype total = m_contacts.size();
-    db.beginTransaction();
-    try {
-        for (qsizetype i = 0; i < total; ++i) {
-            if (canceled()) {
-                db.endTransaction(false);
-                result = Result{};
-                result.canceled = true;
-                return result;
-            }
-            report(Phase::Writing, i + 1, total);
-            Contact contact = std::exchange(m_contacts[i], Contact());
-            if (const QByteArray picture = pictureOf(i); !picture.isEmpty()) {
-                Entity photo;
-                photo.setValue(pim::photo::Bytes, picture);
-                contact.addEntity(pim::ENTITY_PHOTO, std::move(photo));
-            }
-            Contact stored;
-            bool merged = false;
-            (void)db.saveContacts(contact, stored, merged);
-            ++(merged ? result.merged : result.imported);
+    // All of the backup or nothing: a cancel or a failure leaves the database as it was.
+    LocalDb::Transaction transaction(db);
+    for (qsizetype i = 0; i < total; ++i) {
+        if (canceled()) {
+            result = Result{};
+            result.canceled = true;
+            return result;
         }
-        db.endTransaction(true);
-    } catch (...) {
-        db.endTransaction(false);
-        throw;
+        report(Phase::Writing, i + 1, total);
+        Contact contact = std::exchange(m_contacts[i], Contact());
+        if (const QByteArray picture = pictureOf(i); !picture.isEmpty()) {
+            Entity photo;
+            photo.setValue(pim::photo::Bytes, picture);
+            contact.addEntity(pim::ENTITY_PHOTO, std::move(photo));
+        }
+        ++(db.saveContacts(contact).merged ? result.merged : result.imported);
     }
+    transaction.commit();
     m_contacts.clear();
     m_pictureRows.clear();
     return result;

@@ -11,7 +11,50 @@
 
 namespace {
 
-QString labelWord(const LabelTable &table, const Entity &entity, int column = 2)
+// A part of a name, organization or address: its column header, where it comes from and
+// where the header goes among the others.
+struct Part
+{
+    QLatin1StringView header;
+    int column;
+    int rank;
+};
+
+constexpr Part kNameParts[] = {{QLatin1StringView("Prefix"), pim::name::Prefix, 10},
+                               {QLatin1StringView("First Name"), pim::name::First, 20},
+                               {QLatin1StringView("Middle Name"), pim::name::Middle, 30},
+                               {QLatin1StringView("Last Name"), pim::name::Last, 40},
+                               {QLatin1StringView("Suffix"), pim::name::Suffix, 50}};
+constexpr Part kOrganizationParts[] = {{QLatin1StringView("Company"), pim::organization::Company, 70},
+                                       {QLatin1StringView("Department"), pim::organization::Department, 80},
+                                       {QLatin1StringView("Job Title"), pim::organization::Title, 90}};
+// After "Addr:" and the label word.
+constexpr Part kAddressParts[] = {{QLatin1StringView(":Country"), pim::postal::Country, 401},
+                                  {QLatin1StringView(":State"), pim::postal::Region, 402},
+                                  {QLatin1StringView(":City"), pim::postal::City, 403},
+                                  {QLatin1StringView(":Street"), pim::postal::Street, 404},
+                                  {QLatin1StringView(":Postcode"), pim::postal::Postcode, 405}};
+constexpr QLatin1StringView kAddressPrefix("Addr:");
+
+// A labelled value: one column per label word, after the prefix.
+struct LabelledKind
+{
+    int type;
+    QLatin1StringView prefix;
+    const LabelTable &(*labels)();
+    int labelColumn;
+    int rank;
+};
+
+constexpr LabelledKind kLabelledKinds[] = {
+    {pim::ENTITY_PHONE, QLatin1StringView("Tel:"), phoneLabels, pim::phone::Label, 100},
+    {pim::ENTITY_EMAIL, QLatin1StringView("Email:"), emailLabels, pim::email::Label, 200},
+    {pim::ENTITY_EVENT, QLatin1StringView("Date:"), eventLabels, pim::event::Label, 300},
+    {pim::ENTITY_IM, QLatin1StringView("IM:"), imProtocolLabels, pim::im::Protocol, 500},
+    {pim::ENTITY_RELATION, QLatin1StringView("Rel:"), relationLabels, pim::relation::Label, 600},
+    {pim::ENTITY_WEBSITE, QLatin1StringView("Url:"), websiteLabels, pim::website::Label, 700}};
+
+QString labelWord(const LabelTable &table, const Entity &entity, int column = pim::labelled::Label)
 {
     return table.value(entity.value(column).toInt());
 }
@@ -22,6 +65,15 @@ void addIfSet(QList<std::pair<QString, QString>> &cells, const QString &column, 
         cells.append({column, value});
 }
 
+// The parts that are not empty, each under its header.
+template <std::size_t N>
+void addParts(QList<std::pair<QString, QString>> &cells, const Entity &e, const Part (&parts)[N],
+              const QString &prefix = QString())
+{
+    for (const Part &part : parts)
+        addIfSet(cells, prefix + part.header, e.text(part.column));
+}
+
 } // namespace
 
 QList<std::pair<QString, QString>> AbsTextExport::cellsOf(pim::EntityType type, const Entity &e)
@@ -29,54 +81,29 @@ QList<std::pair<QString, QString>> AbsTextExport::cellsOf(pim::EntityType type, 
     QList<std::pair<QString, QString>> cells;
     switch (type) {
     case pim::ENTITY_NAME:
-        addIfSet(cells, QStringLiteral("Prefix"), e.text(5));
-        addIfSet(cells, QStringLiteral("First Name"), e.text(2));
-        addIfSet(cells, QStringLiteral("Middle Name"), e.text(4));
-        addIfSet(cells, QStringLiteral("Last Name"), e.text(3));
-        addIfSet(cells, QStringLiteral("Suffix"), e.text(6));
+        addParts(cells, e, kNameParts);
         break;
     case pim::ENTITY_NICKNAME:
-        cells.append({QStringLiteral("Nickname"), e.text(1)});
+        cells.append({QStringLiteral("Nickname"), e.text(pim::nickname::Name)});
         break;
     case pim::ENTITY_GROUP:
-        cells.append({QStringLiteral("Category"), e.text(2)});
+        cells.append({QStringLiteral("Category"), e.text(pim::group::Name)});
         break;
     case pim::ENTITY_ORGANIZATION:
-        addIfSet(cells, QStringLiteral("Company"), e.text(1));
-        addIfSet(cells, QStringLiteral("Department"), e.text(5));
-        addIfSet(cells, QStringLiteral("Job Title"), e.text(4));
+        addParts(cells, e, kOrganizationParts);
         break;
-    case pim::ENTITY_PHONE:
-        cells.append({QStringLiteral("Tel:") + labelWord(phoneLabels(), e), e.text(1)});
-        break;
-    case pim::ENTITY_EMAIL:
-        cells.append({QStringLiteral("Email:") + labelWord(emailLabels(), e), e.text(1)});
-        break;
-    case pim::ENTITY_EVENT:
-        cells.append({QStringLiteral("Date:") + labelWord(eventLabels(), e), e.text(1)});
-        break;
-    case pim::ENTITY_POSTAL: {
-        const QString prefix = QStringLiteral("Addr:") + labelWord(addressLabels(), e);
-        addIfSet(cells, prefix + QStringLiteral(":Country"), e.text(10));
-        addIfSet(cells, prefix + QStringLiteral(":State"), e.text(8));
-        addIfSet(cells, prefix + QStringLiteral(":City"), e.text(7));
-        addIfSet(cells, prefix + QStringLiteral(":Street"), e.text(4));
-        addIfSet(cells, prefix + QStringLiteral(":Postcode"), e.text(9));
-        break;
-    }
-    case pim::ENTITY_IM:
-        cells.append({QStringLiteral("IM:") + labelWord(imProtocolLabels(), e, 5), e.text(1)});
-        break;
-    case pim::ENTITY_RELATION:
-        cells.append({QStringLiteral("Rel:") + labelWord(relationLabels(), e), e.text(1)});
-        break;
-    case pim::ENTITY_WEBSITE:
-        cells.append({QStringLiteral("Url:") + labelWord(websiteLabels(), e), e.text(1)});
+    case pim::ENTITY_POSTAL:
+        addParts(cells, e, kAddressParts, kAddressPrefix + labelWord(addressLabels(), e, pim::postal::Label));
         break;
     case pim::ENTITY_NOTE:
-        cells.append({QStringLiteral("Notes"), e.text(1)});
+        cells.append({QStringLiteral("Notes"), e.text(pim::note::Text)});
         break;
     default:
+        for (const LabelledKind &kind : kLabelledKinds) {
+            if (kind.type == type)
+                cells.append({kind.prefix + labelWord(kind.labels(), e, kind.labelColumn),
+                              e.text(pim::labelled::Value)});
+        }
         break;
     }
     return cells;
@@ -84,38 +111,28 @@ QList<std::pair<QString, QString>> AbsTextExport::cellsOf(pim::EntityType type, 
 
 int AbsTextExport::columnRank(const QString &name)
 {
-    static const QMap<QString, int> fixed{
-        {QStringLiteral("Prefix"), 10},     {QStringLiteral("First Name"), 20}, {QStringLiteral("Middle Name"), 30},
-        {QStringLiteral("Last Name"), 40},  {QStringLiteral("Suffix"), 50},     {QStringLiteral("Nickname"), 51},
-        {QStringLiteral("Category"), 60},   {QStringLiteral("Company"), 70},    {QStringLiteral("Department"), 80},
-        {QStringLiteral("Job Title"), 90},  {QStringLiteral("Notes"), 800}};
+    static const QMap<QString, int> fixed = [] {
+        QMap<QString, int> ranks{
+            {QStringLiteral("Nickname"), 51}, {QStringLiteral("Category"), 60}, {QStringLiteral("Notes"), 800}};
+        for (const Part &part : kNameParts)
+            ranks.insert(part.header, part.rank);
+        for (const Part &part : kOrganizationParts)
+            ranks.insert(part.header, part.rank);
+        return ranks;
+    }();
     const auto it = fixed.constFind(name);
     if (it != fixed.cend())
         return *it;
-    if (name.startsWith(u"Tel:"))
-        return 100;
-    if (name.startsWith(u"Email:"))
-        return 200;
-    if (name.startsWith(u"Date:"))
-        return 300;
-    if (name.startsWith(u"Addr:")) {
-        if (name.endsWith(u":Country"))
-            return 401;
-        if (name.endsWith(u":State"))
-            return 402;
-        if (name.endsWith(u":City"))
-            return 403;
-        if (name.endsWith(u":Street"))
-            return 404;
-        if (name.endsWith(u":Postcode"))
-            return 405;
+    if (name.startsWith(kAddressPrefix)) {
+        for (const Part &part : kAddressParts) {
+            if (name.endsWith(part.header))
+                return part.rank;
+        }
     }
-    if (name.startsWith(u"IM:"))
-        return 500;
-    if (name.startsWith(u"Rel:"))
-        return 600;
-    if (name.startsWith(u"Url:"))
-        return 700;
+    for (const LabelledKind &kind : kLabelledKinds) {
+        if (name.startsWith(kind.prefix))
+            return kind.rank;
+    }
     return 1000;
 }
 
@@ -127,7 +144,7 @@ int AbsTextExport::columnWidth(const QString &name)
         return 60;
     if (name.startsWith(u"Date:"))
         return 20;
-    if (name.startsWith(u"Addr:") && name.endsWith(u":Street"))
+    if (name.startsWith(kAddressPrefix) && name.endsWith(u":Street"))
         return 50;
     return 25;
 }

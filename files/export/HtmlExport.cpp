@@ -4,6 +4,7 @@
 #include "core/model/ContactFormat.h"
 #include "core/model/EntityType.h"
 #include "core/model/Labels.h"
+#include "files/export/OrganizationLine.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -45,16 +46,6 @@ QString entityList(const QString &title, const QList<Entity> &entities,
 QString labelledLine(pim::EntityType type, const Entity &e)
 {
     return esc(formatLabelledValue(type, e));
-}
-
-QString organizationText(const Entity &e)
-{
-    QStringList parts;
-    for (int column : {4, 5, 1}) {
-        if (!e.text(column).isEmpty())
-            parts.append(e.text(column));
-    }
-    return parts.join(u' ').trimmed();
 }
 
 } // namespace
@@ -100,7 +91,7 @@ QString HtmlExport::writePicture(const Contact &contact)
     const QList<Entity> &photos = contact.entities(pim::ENTITY_PHOTO);
     if (photos.isEmpty())
         return kPlaceholder;
-    const QByteArray bytes = photos.first().bytes(15);
+    const QByteArray bytes = photos.first().bytes(pim::photo::Bytes);
     QImage image;
     if (!image.loadFromData(bytes, "JPEG") && !image.loadFromData(bytes, "PNG"))
         return kPlaceholder;
@@ -124,17 +115,17 @@ QByteArray HtmlExport::exportContact(const Contact &contact)
 
     QString name = esc(contact.fullName());
     const QList<Entity> &nicknames = contact.entities(pim::ENTITY_NICKNAME);
-    if (!nicknames.isEmpty() && !nicknames.first().text(1).isEmpty())
-        name += QStringLiteral("<br/>&quot;") + esc(nicknames.first().text(1)) + QStringLiteral("&quot;");
+    if (!nicknames.isEmpty() && !nicknames.first().text(pim::nickname::Name).isEmpty())
+        name += QStringLiteral("<br/>&quot;") + esc(nicknames.first().text(pim::nickname::Name)) + QStringLiteral("&quot;");
     const QList<Entity> &organizations = contact.entities(pim::ENTITY_ORGANIZATION);
     if (!organizations.isEmpty()) {
         const Entity &org = organizations.first();
-        if (!org.text(4).isEmpty())
-            name += QStringLiteral("<br/>") + esc(org.text(4));
-        if (!org.text(5).isEmpty())
-            name += QStringLiteral(" - ") + esc(org.text(5));
-        if (!org.text(1).isEmpty())
-            name += QStringLiteral("<br/>") + esc(org.text(1));
+        if (const QString title = org.text(pim::organization::Title); !title.isEmpty())
+            name += QStringLiteral("<br/>") + esc(title);
+        if (const QString department = org.text(pim::organization::Department); !department.isEmpty())
+            name += QStringLiteral(" - ") + esc(department);
+        if (const QString company = org.text(pim::organization::Company); !company.isEmpty())
+            name += QStringLiteral("<br/>") + esc(company);
     }
     html += QStringLiteral("<div class=\"ct_name\">\r\n") + name
             + QStringLiteral("\r\n</div><div style=\"clear:both\"></div>\r\n");
@@ -149,12 +140,12 @@ QByteArray HtmlExport::exportContact(const Contact &contact)
     listOf(ENTITY_PHONE, QStringLiteral("Phone:"), [](const Entity &e) { return labelledLine(ENTITY_PHONE, e); });
     listOf(ENTITY_EMAIL, QStringLiteral("E-Mail:"), [](const Entity &e) { return labelledLine(ENTITY_EMAIL, e); });
     listOf(ENTITY_EVENT, QStringLiteral("Date:"), [](const Entity &e) {
-        return esc(displayedLabel(ENTITY_EVENT, e) + u':' + dateText(e.text(1)));
+        return esc(displayedLabel(ENTITY_EVENT, e) + u':' + dateText(e.text(pim::event::Date)));
     });
     listOf(ENTITY_IM, QStringLiteral("IM:"), [](const Entity &e) { return labelledLine(ENTITY_IM, e); });
     if (organizations.size() >= 2) {
         html += entityList(QStringLiteral("Organization:"), organizations.mid(1), [](const Entity &e) {
-            return esc(displayedLabel(ENTITY_ORGANIZATION, e) + u':' + organizationText(e));
+            return esc(displayedLabel(ENTITY_ORGANIZATION, e) + u':' + organizationLine(e));
         });
     }
     listOf(ENTITY_RELATION, QStringLiteral("Relationship:"),
@@ -164,7 +155,7 @@ QByteArray HtmlExport::exportContact(const Contact &contact)
                + esc(formatAddress(e));
     });
     listOf(ENTITY_WEBSITE, QStringLiteral("Website:"), [](const Entity &e) { return labelledLine(ENTITY_WEBSITE, e); });
-    listOf(ENTITY_NOTE, QStringLiteral("Notes:"), [](const Entity &e) { return esc(e.text(1)); });
+    listOf(ENTITY_NOTE, QStringLiteral("Notes:"), [](const Entity &e) { return esc(e.text(pim::note::Text)); });
     html += QStringLiteral("</div>\r\n");
     return html.toUtf8();
 }

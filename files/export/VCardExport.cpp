@@ -5,6 +5,8 @@
 #include "core/model/Labels.h"
 #include "files/export/VCardTypes.h"
 
+#include <array>
+
 namespace {
 
 constexpr qsizetype kMaxLineOctets = 75;
@@ -24,7 +26,7 @@ public:
     // Adds the property, and an X-ABLabel beside it when the entity has a custom label.
     void addLabelled(VCardProperty property, const Entity &entity)
     {
-        const QString custom = entity.text(3);
+        const QString custom = entity.text(pim::labelled::CustomLabel);
         if (custom.isEmpty()) {
             properties.append(std::move(property));
             return;
@@ -54,6 +56,22 @@ QByteArray components(std::initializer_list<QString> parts)
     return out;
 }
 
+// A structured value (N, ADR) from the entity's columns, each in its place.
+template <std::size_t N>
+QByteArray components(const Entity &e, const vcardtypes::Component (&table)[N])
+{
+    std::array<QString, N> parts;
+    for (const auto &[part, column] : table)
+        parts[part] = e.text(column);
+    QByteArray out;
+    for (std::size_t i = 0; i < N; ++i) {
+        if (i > 0)
+            out += ';';
+        out += VCardExport::escapeText(parts[i]);
+    }
+    return out;
+}
+
 // A parameter value may not hold ":", ";" or ",", unquoted; quotes themselves cannot be written.
 QByteArray paramValue(const QString &text)
 {
@@ -75,12 +93,12 @@ QByteArray pictureType(const QByteArray &bytes)
 
 void addEntity(CardBuilder &card, pim::EntityType type, const Entity &e)
 {
-    const int code = e.value(2).toInt();
+    const int code = e.value(pim::labelled::Label).toInt();
     switch (type) {
     case pim::ENTITY_NAME:
         break; // written with FN at the top of the card
     case pim::ENTITY_PHOTO: {
-        const QByteArray bytes = e.bytes(15);
+        const QByteArray bytes = e.bytes(pim::photo::Bytes);
         if (bytes.isEmpty())
             break;
         VCardProperty &p = card.add("PHOTO", bytes.toBase64());
@@ -88,7 +106,7 @@ void addEntity(CardBuilder &card, pim::EntityType type, const Entity &e)
         break;
     }
     case pim::ENTITY_PHONE: {
-        VCardProperty p{{}, "TEL", {}, VCardExport::escapeText(e.text(1))};
+        VCardProperty p{{}, "TEL", {}, VCardExport::escapeText(e.text(pim::phone::Number))};
         const QByteArray types = vcardtypes::phoneTypes(code);
         if (!types.isEmpty())
             p.params = {{"TYPE", types}};
@@ -96,46 +114,48 @@ void addEntity(CardBuilder &card, pim::EntityType type, const Entity &e)
         break;
     }
     case pim::ENTITY_EMAIL:
-        card.addLabelled({{}, "EMAIL", {{"TYPE", vcardtypes::emailTypes(code)}}, VCardExport::escapeText(e.text(1))}, e);
+        card.addLabelled(
+            {{}, "EMAIL", {{"TYPE", vcardtypes::emailTypes(code)}}, VCardExport::escapeText(e.text(pim::email::Address))}, e);
         break;
     case pim::ENTITY_NICKNAME:
-        card.add("NICKNAME", VCardExport::escapeText(e.text(1)));
+        card.add("NICKNAME", VCardExport::escapeText(e.text(pim::nickname::Name)));
         break;
     case pim::ENTITY_EVENT: {
-        VCardProperty p{{}, code == 3 ? "BDAY" : "X-EVENT", {}, e.text(1).toUtf8()};
+        VCardProperty p{{}, code == 3 ? "BDAY" : "X-EVENT", {}, e.text(pim::event::Date).toUtf8()};
         if (code != 3)
             p.params = {{"TYPE", code == 1 ? "anniversary" : "other"}};
         card.addLabelled(std::move(p), e);
         break;
     }
     case pim::ENTITY_GROUP:
-        card.add("CATEGORIES", VCardExport::escapeText(e.text(2)));
+        card.add("CATEGORIES", VCardExport::escapeText(e.text(pim::group::Name)));
         break;
     case pim::ENTITY_IM: {
-        QByteArray types = vcardtypes::imProtocolType(e.value(5).toInt());
+        const int protocol = e.value(pim::im::Protocol).toInt();
+        QByteArray types = vcardtypes::imProtocolType(protocol);
         const QByteArray kind = vcardtypes::imTypeWord(code);
         if (!kind.isEmpty())
             types += (types.isEmpty() ? "" : ",") + kind;
-        VCardProperty p{{}, "X-IM", {}, VCardExport::escapeText(e.text(1))};
+        VCardProperty p{{}, "X-IM", {}, VCardExport::escapeText(e.text(pim::im::Handle))};
         if (!types.isEmpty())
             p.params.append({"TYPE", types});
-        if (!e.text(6).isEmpty())
-            p.params.append({"X-SERVICE-TYPE", paramValue(e.text(6))});
-        else if (e.contains(5) && vcardtypes::imProtocolType(e.value(5).toInt()).isEmpty())
-            p.params.append({"X-SERVICE-TYPE", paramValue(imProtocolLabels().value(e.value(5).toInt()))});
+        if (const QString custom = e.text(pim::im::CustomProtocol); !custom.isEmpty())
+            p.params.append({"X-SERVICE-TYPE", paramValue(custom)});
+        else if (e.contains(pim::im::Protocol) && vcardtypes::imProtocolType(protocol).isEmpty())
+            p.params.append({"X-SERVICE-TYPE", paramValue(imProtocolLabels().value(protocol))});
         card.addLabelled(std::move(p), e);
         break;
     }
     case pim::ENTITY_NOTE:
-        card.add("NOTE", VCardExport::escapeText(e.text(1)));
+        card.add("NOTE", VCardExport::escapeText(e.text(pim::note::Text)));
         break;
     case pim::ENTITY_ORGANIZATION:
-        if (!e.text(4).isEmpty())
-            card.add("TITLE", VCardExport::escapeText(e.text(4)));
-        card.add("ORG", components({e.text(1), e.text(5)}));
+        if (const QString title = e.text(pim::organization::Title); !title.isEmpty())
+            card.add("TITLE", VCardExport::escapeText(title));
+        card.add("ORG", components({e.text(pim::organization::Company), e.text(pim::organization::Department)}));
         break;
     case pim::ENTITY_RELATION: {
-        VCardProperty p{{}, "X-REL", {}, VCardExport::escapeText(e.text(1))};
+        VCardProperty p{{}, "X-REL", {}, VCardExport::escapeText(e.text(pim::relation::Name))};
         const QByteArray word = vcardtypes::relationType(code);
         if (!word.isEmpty())
             p.params = {{"TYPE", word}};
@@ -143,11 +163,8 @@ void addEntity(CardBuilder &card, pim::EntityType type, const Entity &e)
         break;
     }
     case pim::ENTITY_POSTAL: {
-        VCardProperty p{{},
-                        "ADR",
-                        {{"TYPE", vcardtypes::postalType(code)}},
-                        components({e.text(5), e.text(6), e.text(4), e.text(7), e.text(8), e.text(9), e.text(10)})};
-        const QString countryCode = e.text(11);
+        VCardProperty p{{}, "ADR", {{"TYPE", vcardtypes::postalType(code)}}, components(e, vcardtypes::kAddressComponents)};
+        const QString countryCode = e.text(pim::postal::CountryCode);
         if (countryCode.isEmpty()) {
             card.addLabelled(std::move(p), e);
             break;
@@ -157,12 +174,12 @@ void addEntity(CardBuilder &card, pim::EntityType type, const Entity &e)
         const QByteArray group = p.group;
         card.properties.append(std::move(p));
         card.properties.append({group, "X-ABADR", {}, VCardExport::escapeText(countryCode)});
-        if (!e.text(3).isEmpty())
-            card.properties.append({group, "X-ABLabel", {}, VCardExport::escapeText(e.text(3))});
+        if (const QString custom = e.text(pim::postal::CustomLabel); !custom.isEmpty())
+            card.properties.append({group, "X-ABLabel", {}, VCardExport::escapeText(custom)});
         break;
     }
     case pim::ENTITY_WEBSITE:
-        card.addLabelled({{}, "URL", {{"TYPE", vcardtypes::websiteType(code)}}, e.text(1).toUtf8()}, e);
+        card.addLabelled({{}, "URL", {{"TYPE", vcardtypes::websiteType(code)}}, e.text(pim::website::Url).toUtf8()}, e);
         break;
     default:
         break;
@@ -189,11 +206,11 @@ QByteArray VCardExport::exportContact(const Contact &contact)
     const QList<Entity> &names = contact.entities(pim::ENTITY_NAME);
     const Entity name = names.isEmpty() ? Entity() : names.first();
     // N is required in 3.0 and lists the family name first.
-    card.add("N", components({name.text(3), name.text(2), name.text(4), name.text(5), name.text(6)}));
-    if (!name.text(7).isEmpty())
-        card.add("X-PHONETIC-FIRST-NAME", escapeText(name.text(7)));
-    if (!name.text(8).isEmpty())
-        card.add("X-PHONETIC-LAST-NAME", escapeText(name.text(8)));
+    card.add("N", components(name, vcardtypes::kNameComponents));
+    if (const QString phonetic = name.text(pim::name::PhoneticFirst); !phonetic.isEmpty())
+        card.add("X-PHONETIC-FIRST-NAME", escapeText(phonetic));
+    if (const QString phonetic = name.text(pim::name::PhoneticLast); !phonetic.isEmpty())
+        card.add("X-PHONETIC-LAST-NAME", escapeText(phonetic));
     for (auto it = contact.entities().cbegin(); it != contact.entities().cend(); ++it) {
         for (const Entity &entity : it.value())
             addEntity(card, it.key(), entity);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/model/EntityType.h"
+#include "core/model/EntityColumns.h"
 
 #include <QByteArray>
 #include <QList>
@@ -22,6 +23,26 @@ using TypeWords = QList<QByteArray>;
 [[nodiscard]] QByteArray relationType(int code);
 [[nodiscard]] QByteArray postalType(int code);
 [[nodiscard]] QByteArray websiteType(int code);
+
+// One component of a structured value (N, ADR): its place in the value and the column it fills.
+struct Component
+{
+    int part;
+    int column;
+};
+
+// N: family name; given name; additional names; prefixes; suffixes. In column order.
+inline constexpr Component kNameComponents[] = {{1, pim::name::First},
+                                                {0, pim::name::Last},
+                                                {2, pim::name::Middle},
+                                                {3, pim::name::Prefix},
+                                                {4, pim::name::Suffix}};
+// ADR: post office box; extended address; street; locality; region; postal code; country.
+// In column order.
+inline constexpr Component kAddressComponents[] = {{2, pim::postal::Street}, {0, pim::postal::PoBox},
+                                                   {1, pim::postal::Neighborhood}, {3, pim::postal::City},
+                                                   {4, pim::postal::Region}, {5, pim::postal::Postcode},
+                                                   {6, pim::postal::Country}};
 
 // Label code from the lower-case TYPE words of a property.
 [[nodiscard]] int phoneCode(const TypeWords &types);

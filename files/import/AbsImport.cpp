@@ -30,10 +30,10 @@ void nameUnnamedContact(Contact &contact)
     if (!contact.fullName().trimmed().isEmpty())
         return;
     // Phones write a card for a bare number or company; the name is what a user would look for.
-    const std::pair<pim::EntityType, int> fallbacks[] = {{pim::ENTITY_NICKNAME, 1},
-                                             {pim::ENTITY_ORGANIZATION, 1},
-                                             {pim::ENTITY_EMAIL, 1},
-                                             {pim::ENTITY_PHONE, 1}};
+    const std::pair<pim::EntityType, int> fallbacks[] = {{pim::ENTITY_NICKNAME, pim::nickname::Name},
+                                             {pim::ENTITY_ORGANIZATION, pim::organization::Company},
+                                             {pim::ENTITY_EMAIL, pim::email::Address},
+                                             {pim::ENTITY_PHONE, pim::phone::Number}};
     for (const auto &[type, column] : fallbacks) {
         for (const Entity &entity : contact.entities(type)) {
             const QString text = entity.text(column).trimmed();

@@ -24,26 +24,32 @@ const ColumnTable &columnTable()
                 t.insert(QString::fromUtf16(name), spec);
         };
         using namespace pim;
-        add({u"Title", u"Prefix", u"Name Prefix"}, {ENTITY_NAME, 0, 0, 5});
-        add({u"First Name", u"Given Name"}, {ENTITY_NAME, 0, 0, 2});
-        add({u"Middle Name", u"Additional Name"}, {ENTITY_NAME, 0, 0, 4});
-        add({u"Last Name", u"Family Name"}, {ENTITY_NAME, 0, 0, 3});
-        add({u"Suffix", u"Name Suffix"}, {ENTITY_NAME, 0, 0, 6});
-        add({u"Phonetic First Name", u"Given Name Yomi", u"Given Yomi"}, {ENTITY_NAME, 0, 0, 7});
-        add({u"Phonetic Last Name", u"Family Name Yomi", u"Surname Yomi"}, {ENTITY_NAME, 0, 0, 8});
-        add({u"Name", u"File As", u"Display Name"}, {CSVImport::kDisplayNameColumn, 0, 0, 1});
-        add({u"Nickname"}, {ENTITY_NICKNAME, 0, 0, 1});
-        add({u"Categories", u"Category", u"Group Membership", u"Labels"}, {ENTITY_GROUP, 0, 0, 2});
-        add({u"Notes"}, {ENTITY_NOTE, 0, 0, 1});
-        add({u"Company", u"Organization Name"}, {ENTITY_ORGANIZATION, 0, 0, 1});
-        add({u"Department", u"Organization Department"}, {ENTITY_ORGANIZATION, 0, 0, 5});
-        add({u"Job Title", u"Organization Title"}, {ENTITY_ORGANIZATION, 0, 0, 4});
-        add({u"Web Page"}, {ENTITY_WEBSITE, 1, 2, 1});
-        add({u"Birthday"}, {ENTITY_EVENT, 3, 2, 1});
-        add({u"Anniversary"}, {ENTITY_EVENT, 1, 2, 1});
-        add({u"E-mail Address"}, {ENTITY_EMAIL, 1, 2, 1});
-        add({u"E-mail 2 Address"}, {ENTITY_EMAIL, 2, 2, 1});
-        add({u"E-mail 3 Address"}, {ENTITY_EMAIL, 0, 2, 1});
+        // A part of the name, the organization or a value without a label.
+        const auto part = [](int type, int column) { return CsvColumnSpec{type, 0, 0, column}; };
+        // A labelled value with the given label code.
+        const auto labelledValue = [](int type, int code) {
+            return CsvColumnSpec{type, code, labelled::Label, labelled::Value};
+        };
+        add({u"Title", u"Prefix", u"Name Prefix"}, part(ENTITY_NAME, name::Prefix));
+        add({u"First Name", u"Given Name"}, part(ENTITY_NAME, name::First));
+        add({u"Middle Name", u"Additional Name"}, part(ENTITY_NAME, name::Middle));
+        add({u"Last Name", u"Family Name"}, part(ENTITY_NAME, name::Last));
+        add({u"Suffix", u"Name Suffix"}, part(ENTITY_NAME, name::Suffix));
+        add({u"Phonetic First Name", u"Given Name Yomi", u"Given Yomi"}, part(ENTITY_NAME, name::PhoneticFirst));
+        add({u"Phonetic Last Name", u"Family Name Yomi", u"Surname Yomi"}, part(ENTITY_NAME, name::PhoneticLast));
+        add({u"Name", u"File As", u"Display Name"}, part(CSVImport::kDisplayNameColumn, name::Display));
+        add({u"Nickname"}, part(ENTITY_NICKNAME, nickname::Name));
+        add({u"Categories", u"Category", u"Group Membership", u"Labels"}, part(ENTITY_GROUP, group::Name));
+        add({u"Notes"}, part(ENTITY_NOTE, note::Text));
+        add({u"Company", u"Organization Name"}, part(ENTITY_ORGANIZATION, organization::Company));
+        add({u"Department", u"Organization Department"}, part(ENTITY_ORGANIZATION, organization::Department));
+        add({u"Job Title", u"Organization Title"}, part(ENTITY_ORGANIZATION, organization::Title));
+        add({u"Web Page"}, labelledValue(ENTITY_WEBSITE, 1));
+        add({u"Birthday"}, labelledValue(ENTITY_EVENT, 3));
+        add({u"Anniversary"}, labelledValue(ENTITY_EVENT, 1));
+        add({u"E-mail Address"}, labelledValue(ENTITY_EMAIL, 1));
+        add({u"E-mail 2 Address"}, labelledValue(ENTITY_EMAIL, 2));
+        add({u"E-mail 3 Address"}, labelledValue(ENTITY_EMAIL, 0));
         const std::pair<const char16_t *, int> phones[] = {
             {u"Primary Phone", 12}, {u"Home Phone", 1},         {u"Home Phone 2", 1},       {u"Mobile Phone", 2},
             {u"Pager", 6},          {u"Company Main Phone", 10}, {u"Business Phone", 3},    {u"Business Phone 2", 17},
@@ -51,41 +57,46 @@ const ColumnTable &columnTable()
             {u"Home Fax", 5},       {u"Callback", 8},           {u"Car Phone", 9},          {u"ISDN", 11},
             {u"Radio Phone", 14},   {u"TTY/TDD Phone", 16},     {u"Telex", 15}};
         for (const auto &[name, label] : phones)
-            add({name}, {ENTITY_PHONE, label, 2, 1});
+            add({name}, labelledValue(ENTITY_PHONE, label));
         const std::pair<const char16_t *, int> relations[] = {
             {u"Spouse", 14}, {u"Children", 3}, {u"Manager's Name", 7}, {u"Assistant's Name", 1}, {u"Referred By", 11}};
         for (const auto &[name, label] : relations)
-            add({name}, {ENTITY_RELATION, label, 2, 1});
+            add({name}, labelledValue(ENTITY_RELATION, label));
+        // An address part of the address with the given label code.
+        const auto addressPart = [](int code, int column) {
+            return CsvColumnSpec{ENTITY_POSTAL, code, postal::Label, column};
+        };
         const std::pair<QString, int> prefixes[] = {
             {QStringLiteral("Home"), 1}, {QStringLiteral("Business"), 2}, {QStringLiteral("Other"), 0}};
+        const std::pair<QLatin1StringView, int> flatParts[] = {
+            {QLatin1StringView(" Street"), postal::Street},   {QLatin1StringView(" Street 2"), postal::Street},
+            {QLatin1StringView(" Street 3"), postal::Street}, {QLatin1StringView(" City"), postal::City},
+            {QLatin1StringView(" State"), postal::Region},    {QLatin1StringView(" Postal Code"), postal::Postcode},
+            {QLatin1StringView(" Country"), postal::Country}, {QLatin1StringView(" Country/Region"), postal::Country}};
         for (const auto &[prefix, label] : prefixes) {
-            for (const QString &street : {QStringLiteral(" Street"), QStringLiteral(" Street 2"), QStringLiteral(" Street 3")})
-                t.insert(prefix + street, {ENTITY_POSTAL, label, 2, 4});
-            t.insert(prefix + QStringLiteral(" City"), {ENTITY_POSTAL, label, 2, 7});
-            t.insert(prefix + QStringLiteral(" State"), {ENTITY_POSTAL, label, 2, 8});
-            t.insert(prefix + QStringLiteral(" Postal Code"), {ENTITY_POSTAL, label, 2, 9});
-            t.insert(prefix + QStringLiteral(" Country"), {ENTITY_POSTAL, label, 2, 10});
-            t.insert(prefix + QStringLiteral(" Country/Region"), {ENTITY_POSTAL, label, 2, 10});
+            for (const auto &[suffix, column] : flatParts)
+                t.insert(prefix + suffix, addressPart(label, column));
         }
         // The program's own export: label words of the label tables.
         const auto generated = [&t](const QString &prefix, const LabelTable &labels, pim::EntityType type, int labelColumn) {
             for (auto it = labels.cbegin(); it != labels.cend(); ++it)
-                t.insert(prefix + it.value(), {type, it.key(), labelColumn, 1});
+                t.insert(prefix + it.value(), {type, it.key(), labelColumn, labelled::Value});
         };
-        generated(QStringLiteral("Tel:"), phoneLabels(), ENTITY_PHONE, 2);
-        generated(QStringLiteral("Email:"), emailLabels(), ENTITY_EMAIL, 2);
-        generated(QStringLiteral("Date:"), eventLabels(), ENTITY_EVENT, 2);
-        generated(QStringLiteral("IM:"), imProtocolLabels(), ENTITY_IM, 5);
-        generated(QStringLiteral("Rel:"), relationLabels(), ENTITY_RELATION, 2);
-        generated(QStringLiteral("Url:"), websiteLabels(), ENTITY_WEBSITE, 2);
+        generated(QStringLiteral("Tel:"), phoneLabels(), ENTITY_PHONE, phone::Label);
+        generated(QStringLiteral("Email:"), emailLabels(), ENTITY_EMAIL, email::Label);
+        generated(QStringLiteral("Date:"), eventLabels(), ENTITY_EVENT, event::Label);
+        generated(QStringLiteral("IM:"), imProtocolLabels(), ENTITY_IM, im::Protocol);
+        generated(QStringLiteral("Rel:"), relationLabels(), ENTITY_RELATION, relation::Label);
+        generated(QStringLiteral("Url:"), websiteLabels(), ENTITY_WEBSITE, website::Label);
+        const std::pair<QLatin1StringView, int> ownParts[] = {
+            {QLatin1StringView(":Street"), postal::Street},     {QLatin1StringView(":City"), postal::City},
+            {QLatin1StringView(":State"), postal::Region},      {QLatin1StringView(":Postcode"), postal::Postcode},
+            {QLatin1StringView(":Country"), postal::Country}};
         const LabelTable &addresses = addressLabels();
         for (auto it = addresses.cbegin(); it != addresses.cend(); ++it) {
             const QString prefix = QStringLiteral("Addr:") + it.value();
-            t.insert(prefix + QStringLiteral(":Street"), {ENTITY_POSTAL, it.key(), 2, 4});
-            t.insert(prefix + QStringLiteral(":City"), {ENTITY_POSTAL, it.key(), 2, 7});
-            t.insert(prefix + QStringLiteral(":State"), {ENTITY_POSTAL, it.key(), 2, 8});
-            t.insert(prefix + QStringLiteral(":Postcode"), {ENTITY_POSTAL, it.key(), 2, 9});
-            t.insert(prefix + QStringLiteral(":Country"), {ENTITY_POSTAL, it.key(), 2, 10});
+            for (const auto &[suffix, column] : ownParts)
+                t.insert(prefix + suffix, addressPart(it.key(), column));
         }
         return t;
     }();
@@ -137,15 +148,15 @@ void applyLabelText(pim::EntityType type, const QString &text, Entity &e, int de
     if (label.startsWith(u'*'))
         label = label.mid(1).trimmed(); // the primary value's mark
     if (label.isEmpty()) {
-        e.setValue(2, defaultCode);
+        e.setValue(pim::labelled::Label, defaultCode);
         return;
     }
     const int code = codeOfWord(labelTableOf(type), label);
     if (code >= 0) {
-        e.setValue(2, code);
+        e.setValue(pim::labelled::Label, code);
     } else {
-        e.setValue(2, 0);
-        e.setValue(3, label);
+        e.setValue(pim::labelled::Label, 0);
+        e.setValue(pim::labelled::CustomLabel, label);
     }
 }
 
@@ -165,19 +176,22 @@ pim::EntityType kindType(const QString &kind)
 int partColumn(pim::EntityType type, const QString &field)
 {
     if (type == pim::ENTITY_POSTAL) {
-        static const QHash<QString, int> parts{
-            {QStringLiteral("Street"), 4},      {QStringLiteral("City"), 7},        {QStringLiteral("PO Box"), 5},
-            {QStringLiteral("Region"), 8},      {QStringLiteral("Postal Code"), 9}, {QStringLiteral("Country"), 10},
-            {QStringLiteral("Extended Address"), 6}};
+        static const QHash<QString, int> parts{{QStringLiteral("Street"), pim::postal::Street},
+                                               {QStringLiteral("City"), pim::postal::City},
+                                               {QStringLiteral("PO Box"), pim::postal::PoBox},
+                                               {QStringLiteral("Region"), pim::postal::Region},
+                                               {QStringLiteral("Postal Code"), pim::postal::Postcode},
+                                               {QStringLiteral("Country"), pim::postal::Country},
+                                               {QStringLiteral("Extended Address"), pim::postal::Neighborhood}};
         return parts.value(field);
     }
     if (type == pim::ENTITY_ORGANIZATION) {
-        static const QHash<QString, int> parts{{QStringLiteral("Name"), 1},
-                                               {QStringLiteral("Title"), 4},
-                                               {QStringLiteral("Department"), 5}};
+        static const QHash<QString, int> parts{{QStringLiteral("Name"), pim::organization::Company},
+                                               {QStringLiteral("Title"), pim::organization::Title},
+                                               {QStringLiteral("Department"), pim::organization::Department}};
         return parts.value(field);
     }
-    return field == u"Value" ? 1 : 0;
+    return field == u"Value" ? pim::labelled::Value : 0;
 }
 
 void addGoogleGroup(Contact &contact, pim::EntityType type, const QHash<QString, QString> &fields)
@@ -209,15 +223,15 @@ void addGoogleGroup(Contact &contact, pim::EntityType type, const QHash<QString,
             const QString service = fields.value(QStringLiteral("Service")).trimmed();
             const int protocol = codeOfWord(imProtocolLabels(), service);
             if (protocol >= 0)
-                e.setValue(5, protocol);
+                e.setValue(pim::im::Protocol, protocol);
             else if (!service.isEmpty())
-                e.setValue(6, service);
+                e.setValue(pim::im::CustomProtocol, service);
             applyLabelText(pim::ENTITY_IM, label, e, 1);
         } else if (type != pim::ENTITY_ORGANIZATION) {
             applyLabelText(type, label, e, type == pim::ENTITY_PHONE ? 2 : type == pim::ENTITY_EMAIL ? 1 : 0);
         }
         if (type == pim::ENTITY_POSTAL)
-            e.setValue(1, formatAddress(e));
+            e.setValue(pim::postal::Formatted, formatAddress(e));
         contact.addEntity(type, e);
     }
 }
@@ -301,8 +315,8 @@ std::optional<Contact> CSVImport::next()
             QList<Entity> &list = contact.entities()[*type];
             if (list.isEmpty())
                 list.append(Entity());
-            const QString old = list.first().text(1);
-            list.first().setValue(1, old.isEmpty() ? value : old + u'\n' + value);
+            const QString old = list.first().text(spec.valueColumn);
+            list.first().setValue(spec.valueColumn, old.isEmpty() ? value : old + u'\n' + value);
             break;
         }
         case pim::code(pim::ENTITY_GROUP): {
@@ -314,14 +328,14 @@ std::optional<Contact> CSVImport::next()
                 if (group.startsWith(u'*'))
                     continue; // system groups ("* myContacts", "* starred")
                 Entity e;
-                e.setValue(2, group);
+                e.setValue(pim::group::Name, group);
                 contact.addEntity(pim::ENTITY_GROUP, e);
             }
             break;
         }
         case pim::code(pim::ENTITY_POSTAL): {
             Entity &e = postals[spec.label];
-            e.setValue(2, spec.label);
+            e.setValue(pim::postal::Label, spec.label);
             const QString old = e.text(spec.valueColumn);
             // Street, Street 2 and Street 3 are lines of one street.
             e.setValue(spec.valueColumn, old.isEmpty() ? value.trimmed() : old + u'\n' + value.trimmed());
@@ -335,7 +349,7 @@ std::optional<Contact> CSVImport::next()
                 if (spec.labelColumn != 0)
                     e.setValue(spec.labelColumn, spec.label);
                 if (type == pim::ENTITY_IM)
-                    e.setValue(2, 1);
+                    e.setValue(pim::im::Label, 1);
                 if (!e.text(spec.valueColumn).isEmpty())
                     contact.addEntity(*type, e);
             }
@@ -346,21 +360,21 @@ std::optional<Contact> CSVImport::next()
         addGoogleGroup(contact, kindType(it.key().first), it.value());
 
     if (name.hasValues()) {
-        name.setValue(1, formatFullName(name));
+        name.setValue(pim::name::Display, formatFullName(name));
         contact.entities()[pim::ENTITY_NAME].prepend(name);
     }
     if (organization.hasValues())
         contact.entities()[pim::ENTITY_ORGANIZATION].prepend(organization);
     for (Entity e : postals) {
-        e.setValue(1, formatAddress(e));
+        e.setValue(pim::postal::Formatted, formatAddress(e));
         contact.addEntity(pim::ENTITY_POSTAL, e);
     }
-    const QString structured = name.hasValues() ? name.text(1) : QString();
+    const QString structured = name.hasValues() ? name.text(pim::name::Display) : QString();
     contact.setFullName(!structured.isEmpty() ? structured : displayName);
     if (!displayName.isEmpty() && !name.hasValues()) {
         Entity e;
-        e.setValue(2, displayName);
-        e.setValue(1, displayName);
+        e.setValue(pim::name::First, displayName);
+        e.setValue(pim::name::Display, displayName);
         contact.entities()[pim::ENTITY_NAME].prepend(e);
     }
     nameUnnamedContact(contact);

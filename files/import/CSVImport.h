@@ -23,7 +23,7 @@ struct CsvColumnSpec
 
     int entityType = 0; // the type's code, or CSVImport::kDisplayNameColumn
     int label = 0;
-    int labelColumn = 0; // 2, or 5 for an IM protocol; 0: no label is written
+    int labelColumn = 0; // pim::labelled::Label, or pim::im::Protocol; 0: no label is written
     int valueColumn = 0;
 };
 

@@ -170,21 +170,6 @@ std::optional<QByteArray> decodePlainBase64(QByteArrayView text, bool skipBlanks
     return out;
 }
 
-int imProtocolOfName(QByteArrayView name)
-{
-    if (!name.startsWith("X-"))
-        return -1; // every name below is one; most properties are not
-    // A handful of short names: comparing views (length first) beats hashing the name.
-    static const std::pair<QByteArrayView, int> names[] = {
-        {"X-AIM", 1},          {"X-MSN", 2},   {"X-YAHOO", 3}, {"X-SKYPE", 4},  {"X-SKYPE-USERNAME", 4}, {"X-QQ", 5},
-        {"X-GOOGLE-TALK", 6}, {"X-GTALK", 6}, {"X-ICQ", 7},   {"X-JABBER", 8}, {"X-GADUGADU", 10}};
-    for (const auto &[known, protocol] : names) {
-        if (known == name)
-            return protocol;
-    }
-    return -1;
-}
-
 // The label or country of an Apple property group; a card has a few groups, so a list will do.
 using GroupTexts = QList<std::pair<QByteArray, QString>>;
 
@@ -206,20 +191,6 @@ void setGroupText(GroupTexts &texts, const QByteArray &group, const QString &tex
         }
     }
     texts.append({group, text});
-}
-
-// The properties contactOf turns into fields; others are only checked for damaged Base64.
-bool isConverted(const QByteArray &name)
-{
-    static const QByteArrayView names[] = {
-        "N",   "FN",     "X-PHONETIC-FIRST-NAME", "X-PHONETIC-LAST-NAME", "PHOTO", "TEL", "EMAIL", "NICKNAME",
-        "BDAY", "X-EVENT", "X-ABDATE", "ANNIVERSARY", "CATEGORIES", "X-IM", "IMPP", "NOTE", "ORG", "TITLE",
-        "X-REL", "X-ABRELATEDNAMES", "RELATED", "ADR", "URL"};
-    for (const QByteArrayView known : names) {
-        if (known == name)
-            return true;
-    }
-    return imProtocolOfName(name) >= 0;
 }
 
 int imProtocolOfScheme(const QString &scheme)
@@ -254,6 +225,361 @@ Entity &singleton(Contact &contact, pim::EntityType type)
     return list.first();
 }
 
+// wantText false: the property is not converted, so only what can fail (Base64) is decoded.
+bool decodeProperty(TextDecoding &decoding, const VCardRawProperty &p, Decoded &d, QString &problem, bool wantText)
+{
+    QByteArray encoding;
+    for (const auto &[key, value] : p.params) {
+        if (key == "TYPE") {
+            qsizetype start = 0;
+            while (start <= value.size()) {
+                qsizetype comma = value.indexOf(',', start);
+                if (comma < 0)
+                    comma = value.size();
+                d.types.append(lowerWord(QByteArrayView(value).sliced(start, comma - start).trimmed()));
+                start = comma + 1;
+            }
+        } else if (key == "ENCODING") {
+            encoding = value.toLower();
+        } else if (key.isEmpty()) {
+            const QByteArray lower = lowerWord(value);
+            if (lower == "quoted-printable" || lower == "base64" || lower == "b" || lower == "8bit")
+                encoding = lower;
+            else
+                d.types.append(lower);
+        }
+    }
+    d.serviceType = paramValue(p, "X-SERVICE-TYPE");
+    QByteArray value = p.value;
+    if (value.startsWith("data:") && value.contains(";base64,")) {
+        value = value.mid(value.indexOf(";base64,") + 8); // a 4.0 data: URI
+        encoding = "b";
+    }
+    if (!wantText && encoding != "b" && encoding != "base64")
+        return true;
+    if (encoding == "quoted-printable") {
+        d.bytes = quotedPrintableDecode(value);
+    } else if (encoding == "b" || encoding == "base64") {
+        // Folded 3.0 lines come joined already; 2.1 keeps the blanks of its continuation lines.
+        const bool blanks = value.contains(' ') || value.contains('\t');
+        if (auto plain = decodePlainBase64(value, blanks)) {
+            d.bytes = std::move(*plain);
+            return true;
+        }
+        QByteArray compact = value;
+        if (blanks) {
+            compact.clear();
+            compact.reserve(value.size());
+            for (const char c : value) {
+                if (c != ' ' && c != '\t' && c != '\r' && c != '\n')
+                    compact += c;
+            }
+        }
+        auto result = QByteArray::fromBase64Encoding(compact, QByteArray::AbortOnBase64DecodingErrors);
+        if (!result) {
+            problem = QStringLiteral("its %1 is not valid Base64 and was left out").arg(QString::fromLatin1(p.name));
+            return false;
+        }
+        d.bytes = std::move(*result);
+        return true;
+    } else {
+        d.bytes = value;
+    }
+    d.text = decoding.decode(d.bytes, paramValue(p, "CHARSET"));
+    return true;
+}
+
+// The card being converted: what the property handlers fill, and the texts of Apple's
+// property groups ("item1.TEL" with "item1.X-ABLabel" and "item1.X-ABADR") they look up.
+struct CardBuild
+{
+    Contact contact;
+    QString formattedName;
+    bool nameProperty = false;
+    GroupTexts groupLabels;
+    GroupTexts groupCountries;
+};
+
+// The X-ABLabel of the property's group: a standard label's code, or a label of its own.
+void applyGroupLabel(const CardBuild &card, int type, const VCardRawProperty &p, Entity &e)
+{
+    if (p.group.isEmpty())
+        return;
+    const QString label = groupText(card.groupLabels, p.group);
+    if (label.isEmpty())
+        return;
+    const int code = vcardtypes::standardLabelCode(type, label);
+    if (code >= 0) {
+        e.setValue(pim::labelled::Label, code);
+    } else if (label.startsWith(u"_$!<") && label.endsWith(u">!$_")) {
+        e.setValue(pim::labelled::Label, 0);
+        e.setValue(pim::labelled::CustomLabel, label.mid(4, label.size() - 8));
+    } else {
+        e.setValue(pim::labelled::CustomLabel, label);
+    }
+}
+
+// A value with a label code from its TYPE words, maybe relabelled by its group: one entity each.
+void addLabelled(CardBuild &card, int type, const VCardRawProperty &p, QString value, int labelCode)
+{
+    Entity e;
+    e.reserve(3); // value, label code, maybe a label of its own
+    e.setValue(pim::labelled::Value, std::move(value));
+    e.setValue(pim::labelled::Label, labelCode);
+    applyGroupLabel(card, type, p, e);
+    card.contact.addEntity(type, std::move(e));
+}
+
+// One handler per property name; the table below says which.
+using PropertyHandler = void (*)(CardBuild &, const VCardRawProperty &, const Decoded &);
+
+void readName(CardBuild &card, const VCardRawProperty &, const Decoded &d)
+{
+    const QStringList parts = splitUnescaped(d.text, u';');
+    Entity &e = singleton(card.contact, pim::ENTITY_NAME);
+    if (!e.hasValues())
+        e.reserve(6); // the parts and the full name made of them
+    // In column order, which keeps the entity's slots appended rather than inserted.
+    for (const auto &[part, column] : vcardtypes::kNameComponents) {
+        if (part < parts.size())
+            e.setValue(column, parts.at(part).trimmed());
+    }
+    card.nameProperty = true;
+}
+
+void readFormattedName(CardBuild &card, const VCardRawProperty &, const Decoded &d)
+{
+    card.formattedName = unescape(d.text).trimmed();
+}
+
+template <int Column>
+void readNameColumn(CardBuild &card, const VCardRawProperty &, const Decoded &d)
+{
+    singleton(card.contact, pim::ENTITY_NAME).setValue(Column, unescape(d.text));
+}
+
+void readPhoto(CardBuild &card, const VCardRawProperty &p, const Decoded &d)
+{
+    if (d.bytes.isEmpty() || p.value.startsWith("http"))
+        return;
+    // Bytes given without an encoding still lie in the file's buffer: the contact gets its
+    // own copy, as it outlives the importer.
+    QByteArray picture = d.bytes;
+    picture.detach();
+    singleton(card.contact, pim::ENTITY_PHOTO).setValue(pim::photo::Bytes, std::move(picture));
+}
+
+void readPhone(CardBuild &card, const VCardRawProperty &p, const Decoded &d)
+{
+    QString number = unescape(d.text).trimmed();
+    if (number.startsWith(u"tel:", Qt::CaseInsensitive))
+        number = number.mid(4);
+    addLabelled(card, pim::ENTITY_PHONE, p, std::move(number), vcardtypes::phoneCode(d.types));
+}
+
+void readEmail(CardBuild &card, const VCardRawProperty &p, const Decoded &d)
+{
+    addLabelled(card, pim::ENTITY_EMAIL, p, unescape(d.text).trimmed(), vcardtypes::emailCode(d.types));
+}
+
+void readNickname(CardBuild &card, const VCardRawProperty &, const Decoded &d)
+{
+    singleton(card.contact, pim::ENTITY_NICKNAME).setValue(pim::nickname::Name, unescape(d.text));
+}
+
+// Code: the event label the property name gives; kEventByType: Anniversary when its TYPE
+// words say so, else Other.
+constexpr int kEventByType = -1;
+
+template <int Code>
+void readEvent(CardBuild &card, const VCardRawProperty &p, const Decoded &d)
+{
+    Entity e;
+    e.setValue(pim::event::Date, normalizedDate(unescape(d.text)));
+    const int code = Code != kEventByType ? Code : d.types.contains("anniversary") ? 1 : 0;
+    e.setValue(pim::event::Label, code);
+    applyGroupLabel(card, pim::ENTITY_EVENT, p, e);
+    card.contact.addEntity(pim::ENTITY_EVENT, std::move(e));
+}
+
+void readCategories(CardBuild &card, const VCardRawProperty &, const Decoded &d)
+{
+    for (const QString &group : splitUnescaped(d.text, u',')) {
+        if (group.trimmed().isEmpty())
+            continue;
+        Entity e;
+        e.setValue(pim::group::Name, group.trimmed());
+        card.contact.addEntity(pim::ENTITY_GROUP, std::move(e));
+    }
+}
+
+// protocol: from the property name or the IMPP scheme; -1 when they name none.
+void addIm(CardBuild &card, const VCardRawProperty &p, const Decoded &d, QString handle, int protocol)
+{
+    if (protocol < 0)
+        protocol = vcardtypes::imProtocolCode(d.types);
+    Entity e;
+    e.setValue(pim::im::Handle, std::move(handle));
+    e.setValue(pim::im::Label, vcardtypes::imTypeCode(d.types));
+    const QString service = QString::fromUtf8(d.serviceType);
+    if (!service.isEmpty()) {
+        const int known = imProtocolOfWord(service);
+        if (known >= 0 && protocol < 0) {
+            protocol = known;
+        } else if (known < 0) {
+            e.setValue(pim::im::CustomProtocol, service);
+            if (protocol < 0)
+                protocol = 0; // a protocol of its own name: "Other"
+        }
+    }
+    if (protocol >= 0)
+        e.setValue(pim::im::Protocol, protocol);
+    applyGroupLabel(card, pim::ENTITY_IM, p, e);
+    card.contact.addEntity(pim::ENTITY_IM, std::move(e));
+}
+
+// X-IM (Protocol -1: from the TYPE words) and the X-AIM family, whose name is the protocol.
+template <int Protocol>
+void readIm(CardBuild &card, const VCardRawProperty &p, const Decoded &d)
+{
+    addIm(card, p, d, unescape(d.text).trimmed(), Protocol);
+}
+
+void readImpp(CardBuild &card, const VCardRawProperty &p, const Decoded &d)
+{
+    QString handle = unescape(d.text).trimmed();
+    int protocol = -1;
+    const qsizetype colon = handle.indexOf(u':');
+    if (colon > 0) {
+        protocol = imProtocolOfScheme(handle.left(colon));
+        handle = handle.mid(colon + 1);
+    }
+    addIm(card, p, d, std::move(handle), protocol);
+}
+
+void readNote(CardBuild &card, const VCardRawProperty &, const Decoded &d)
+{
+    Entity &e = singleton(card.contact, pim::ENTITY_NOTE);
+    const QString note = unescape(d.text);
+    // A second NOTE adds to the first rather than replacing it.
+    const QString old = e.text(pim::note::Text);
+    e.setValue(pim::note::Text, old.isEmpty() ? note : old + u'\n' + note);
+}
+
+// ORG and TITLE fill the last organization, or start one when it has the value already.
+Entity &organizationWithout(CardBuild &card, int column)
+{
+    QList<Entity> &orgs = card.contact.entities()[pim::ENTITY_ORGANIZATION];
+    // A TITLE written before its ORG already started the entity.
+    if (orgs.isEmpty() || orgs.last().contains(column))
+        orgs.append(Entity());
+    return orgs.last();
+}
+
+void readOrganization(CardBuild &card, const VCardRawProperty &, const Decoded &d)
+{
+    const QStringList parts = splitUnescaped(d.text, u';');
+    Entity &org = organizationWithout(card, pim::organization::Company);
+    org.setValue(pim::organization::Company, parts.value(0).trimmed());
+    if (parts.size() > 1)
+        org.setValue(pim::organization::Department, parts.mid(1).join(u' ').trimmed());
+}
+
+void readTitle(CardBuild &card, const VCardRawProperty &, const Decoded &d)
+{
+    organizationWithout(card, pim::organization::Title).setValue(pim::organization::Title, unescape(d.text).trimmed());
+}
+
+void readRelation(CardBuild &card, const VCardRawProperty &p, const Decoded &d)
+{
+    Entity e;
+    e.setValue(pim::relation::Name, unescape(d.text).trimmed());
+    e.setValue(pim::relation::Label, vcardtypes::relationCode(d.types));
+    applyGroupLabel(card, pim::ENTITY_RELATION, p, e);
+    card.contact.addEntity(pim::ENTITY_RELATION, std::move(e));
+}
+
+void readAddress(CardBuild &card, const VCardRawProperty &p, const Decoded &d)
+{
+    const QStringList parts = splitUnescaped(d.text, u';');
+    Entity e;
+    e.reserve(11);
+    // Columns in ascending order, so that slots are appended; the address made of the others
+    // keeps its place until it is known.
+    e.setValue(pim::postal::Formatted, QString());
+    e.setValue(pim::postal::Label, vcardtypes::postalCode(d.types));
+    applyGroupLabel(card, pim::ENTITY_POSTAL, p, e);
+    for (const auto &[part, column] : vcardtypes::kAddressComponents) {
+        if (part < parts.size() && !parts.at(part).isEmpty())
+            e.setValue(column, parts.at(part));
+    }
+    if (!p.group.isEmpty()) {
+        const QString country = groupText(card.groupCountries, p.group);
+        if (!country.isEmpty())
+            e.setValue(pim::postal::CountryCode, country);
+    }
+    e.setValue(pim::postal::Formatted, formatAddress(e));
+    card.contact.addEntity(pim::ENTITY_POSTAL, std::move(e));
+}
+
+void readWebsite(CardBuild &card, const VCardRawProperty &p, const Decoded &d)
+{
+    Entity e;
+    e.setValue(pim::website::Url, unescape(d.text).trimmed());
+    e.setValue(pim::website::Label, vcardtypes::websiteCode(d.types));
+    applyGroupLabel(card, pim::ENTITY_WEBSITE, p, e);
+    card.contact.addEntity(pim::ENTITY_WEBSITE, std::move(e));
+}
+
+// The properties contactOf turns into fields; others are only checked for damaged Base64.
+// A few dozen short names, the common ones first: comparing views (length first) beats
+// hashing the name.
+constexpr std::pair<QByteArrayView, PropertyHandler> kHandlers[] = {
+    {"N", readName},
+    {"FN", readFormattedName},
+    {"TEL", readPhone},
+    {"EMAIL", readEmail},
+    {"ADR", readAddress},
+    {"ORG", readOrganization},
+    {"TITLE", readTitle},
+    {"NOTE", readNote},
+    {"BDAY", readEvent<3>},
+    {"URL", readWebsite},
+    {"PHOTO", readPhoto},
+    {"NICKNAME", readNickname},
+    {"CATEGORIES", readCategories},
+    {"X-PHONETIC-FIRST-NAME", readNameColumn<pim::name::PhoneticFirst>},
+    {"X-PHONETIC-LAST-NAME", readNameColumn<pim::name::PhoneticLast>},
+    {"X-EVENT", readEvent<kEventByType>},
+    {"X-ABDATE", readEvent<kEventByType>},
+    {"ANNIVERSARY", readEvent<1>},
+    {"X-IM", readIm<-1>},
+    {"IMPP", readImpp},
+    {"X-AIM", readIm<1>},
+    {"X-MSN", readIm<2>},
+    {"X-YAHOO", readIm<3>},
+    {"X-SKYPE", readIm<4>},
+    {"X-SKYPE-USERNAME", readIm<4>},
+    {"X-QQ", readIm<5>},
+    {"X-GOOGLE-TALK", readIm<6>},
+    {"X-GTALK", readIm<6>},
+    {"X-ICQ", readIm<7>},
+    {"X-JABBER", readIm<8>},
+    {"X-GADUGADU", readIm<10>},
+    {"X-REL", readRelation},
+    {"X-ABRELATEDNAMES", readRelation},
+    {"RELATED", readRelation},
+};
+
+PropertyHandler handlerOf(QByteArrayView name)
+{
+    for (const auto &[known, handler] : kHandlers) {
+        if (known == name)
+            return handler;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 void VCardImport::open(const QString &path)
@@ -284,74 +610,9 @@ std::optional<Contact> VCardImport::next()
 
 Contact VCardImport::contactOf(const VCardRawCard &card, int cardNumber)
 {
-    // Apple's property groups: "item1.TEL" with "item1.X-ABLabel" and "item1.X-ABADR".
-    GroupTexts groupLabels;
-    GroupTexts groupCountries;
+    CardBuild build;
     VCardReader::load(card, m_properties);
     const QList<VCardRawProperty> &properties = m_properties;
-
-    // wantText false: the property is not converted, so only what can fail (Base64) is decoded.
-    const auto decode = [this](const VCardRawProperty &p, Decoded &d, QString &problem, bool wantText = true) {
-        QByteArray encoding;
-        for (const auto &[key, value] : p.params) {
-            if (key == "TYPE") {
-                qsizetype start = 0;
-                while (start <= value.size()) {
-                    qsizetype comma = value.indexOf(',', start);
-                    if (comma < 0)
-                        comma = value.size();
-                    d.types.append(lowerWord(QByteArrayView(value).sliced(start, comma - start).trimmed()));
-                    start = comma + 1;
-                }
-            } else if (key == "ENCODING") {
-                encoding = value.toLower();
-            } else if (key.isEmpty()) {
-                const QByteArray lower = lowerWord(value);
-                if (lower == "quoted-printable" || lower == "base64" || lower == "b" || lower == "8bit")
-                    encoding = lower;
-                else
-                    d.types.append(lower);
-            }
-        }
-        d.serviceType = paramValue(p, "X-SERVICE-TYPE");
-        QByteArray value = p.value;
-        if (value.startsWith("data:") && value.contains(";base64,")) {
-            value = value.mid(value.indexOf(";base64,") + 8); // a 4.0 data: URI
-            encoding = "b";
-        }
-        if (!wantText && encoding != "b" && encoding != "base64")
-            return true;
-        if (encoding == "quoted-printable") {
-            d.bytes = quotedPrintableDecode(value);
-        } else if (encoding == "b" || encoding == "base64") {
-            // Folded 3.0 lines come joined already; 2.1 keeps the blanks of its continuation lines.
-            const bool blanks = value.contains(' ') || value.contains('\t');
-            if (auto plain = decodePlainBase64(value, blanks)) {
-                d.bytes = std::move(*plain);
-                return true;
-            }
-            QByteArray compact = value;
-            if (blanks) {
-                compact.clear();
-                compact.reserve(value.size());
-                for (const char c : value) {
-                    if (c != ' ' && c != '\t' && c != '\r' && c != '\n')
-                        compact += c;
-                }
-            }
-            auto result = QByteArray::fromBase64Encoding(compact, QByteArray::AbortOnBase64DecodingErrors);
-            if (!result) {
-                problem = QStringLiteral("its %1 is not valid Base64 and was left out").arg(QString::fromLatin1(p.name));
-                return false;
-            }
-            d.bytes = std::move(*result);
-            return true;
-        } else {
-            d.bytes = value;
-        }
-        d.text = m_decoding.decode(d.bytes, paramValue(p, "CHARSET"));
-        return true;
-    };
 
     for (const VCardRawProperty &p : properties) {
         if (p.group.isEmpty())
@@ -360,208 +621,43 @@ Contact VCardImport::contactOf(const VCardRawCard &card, int cardNumber)
         if (name == QByteArrayView("X-ABLABEL") || name == QByteArrayView("X-ABADR")) {
             Decoded d;
             QString problem;
-            if (decode(p, d, problem))
-                setGroupText(name == QByteArrayView("X-ABLABEL") ? groupLabels : groupCountries, p.group, unescape(d.text));
+            if (decodeProperty(m_decoding, p, d, problem, true))
+                setGroupText(name == QByteArrayView("X-ABLABEL") ? build.groupLabels : build.groupCountries, p.group,
+                             unescape(d.text));
         }
     }
 
-    Contact contact;
-    QString formattedName;
-    bool nameProperty = false;
-    const auto applyLabel = [&groupLabels](pim::EntityType type, const VCardRawProperty &p, Entity &e) {
-        if (p.group.isEmpty())
-            return;
-        const QString label = groupText(groupLabels, p.group);
-        if (label.isEmpty())
-            return;
-        const int code = vcardtypes::standardLabelCode(type, label);
-        if (code >= 0) {
-            e.setValue(2, code);
-        } else if (label.startsWith(u"_$!<") && label.endsWith(u">!$_")) {
-            e.setValue(2, 0);
-            e.setValue(3, label.mid(4, label.size() - 8));
-        } else {
-            e.setValue(3, label);
-        }
-    };
-
     for (const VCardRawProperty &p : properties) {
+        const PropertyHandler handler = handlerOf(p.name);
         Decoded d;
         QString problem;
-        if (!decode(p, d, problem, isConverted(p.name))) {
+        if (!decodeProperty(m_decoding, p, d, problem, handler != nullptr)) {
             addProblem(QStringLiteral("card %1 (line %2): %3").arg(cardNumber).arg(card.firstLine).arg(problem));
             continue;
         }
-        // A view compares its length first, where a char pointer is measured on every compare.
-        const QByteArrayView name = p.name;
-        if (name == "N") {
-            const QStringList parts = splitUnescaped(d.text, u';');
-            Entity &e = singleton(contact, pim::ENTITY_NAME);
-            if (!e.hasValues())
-                e.reserve(6); // the parts and the full name made of them
-            // Family name first, as every writer of vCards does. Set in column order (2 to 6),
-            // which keeps the entity's slots appended rather than inserted.
-            const int partOfColumn[] = {1, 0, 2, 3, 4};
-            for (int k = 0; k < 5; ++k) {
-                if (partOfColumn[k] < parts.size())
-                    e.setValue(2 + k, parts.at(partOfColumn[k]).trimmed());
-            }
-            nameProperty = true;
-        } else if (name == "FN") {
-            formattedName = unescape(d.text).trimmed();
-        } else if (name == "X-PHONETIC-FIRST-NAME") {
-            singleton(contact, pim::ENTITY_NAME).setValue(7, unescape(d.text));
-        } else if (name == "X-PHONETIC-LAST-NAME") {
-            singleton(contact, pim::ENTITY_NAME).setValue(8, unescape(d.text));
-        } else if (name == "PHOTO") {
-            if (!d.bytes.isEmpty() && !p.value.startsWith("http")) {
-                // Bytes given without an encoding still lie in the file's buffer: the
-                // contact gets its own copy, as it outlives the importer.
-                QByteArray picture = d.bytes;
-                picture.detach();
-                singleton(contact, pim::ENTITY_PHOTO).setValue(15, std::move(picture));
-            }
-        } else if (name == "TEL") {
-            QString number = unescape(d.text).trimmed();
-            if (number.startsWith(u"tel:", Qt::CaseInsensitive))
-                number = number.mid(4);
-            Entity e;
-            e.reserve(3); // number, label code, maybe a label of its own
-            e.setValue(1, number);
-            e.setValue(2, vcardtypes::phoneCode(d.types));
-            applyLabel(pim::ENTITY_PHONE, p, e);
-            contact.addEntity(pim::ENTITY_PHONE, std::move(e));
-        } else if (name == "EMAIL") {
-            Entity e;
-            e.reserve(3);
-            e.setValue(1, unescape(d.text).trimmed());
-            e.setValue(2, vcardtypes::emailCode(d.types));
-            applyLabel(pim::ENTITY_EMAIL, p, e);
-            contact.addEntity(pim::ENTITY_EMAIL, std::move(e));
-        } else if (name == "NICKNAME") {
-            singleton(contact, pim::ENTITY_NICKNAME).setValue(1, unescape(d.text));
-        } else if (name == "BDAY" || name == "X-EVENT" || name == "X-ABDATE" || name == "ANNIVERSARY") {
-            Entity e;
-            e.setValue(1, normalizedDate(unescape(d.text)));
-            int code = 0;
-            if (name == "BDAY")
-                code = 3;
-            else if (name == "ANNIVERSARY" || d.types.contains("anniversary"))
-                code = 1;
-            e.setValue(2, code);
-            applyLabel(pim::ENTITY_EVENT, p, e);
-            contact.addEntity(pim::ENTITY_EVENT, std::move(e));
-        } else if (name == "CATEGORIES") {
-            for (const QString &group : splitUnescaped(d.text, u',')) {
-                if (group.trimmed().isEmpty())
-                    continue;
-                Entity e;
-                e.setValue(2, group.trimmed());
-                contact.addEntity(pim::ENTITY_GROUP, std::move(e));
-            }
-        } else if (name == "X-IM" || name == "IMPP" || imProtocolOfName(p.name) >= 0) {
-            QString handle = unescape(d.text).trimmed();
-            int protocol = imProtocolOfName(p.name);
-            if (name == "IMPP") {
-                const qsizetype colon = handle.indexOf(u':');
-                if (colon > 0) {
-                    protocol = imProtocolOfScheme(handle.left(colon));
-                    handle = handle.mid(colon + 1);
-                }
-            }
-            if (protocol < 0)
-                protocol = vcardtypes::imProtocolCode(d.types);
-            Entity e;
-            e.setValue(1, handle);
-            e.setValue(2, vcardtypes::imTypeCode(d.types));
-            const QString service = QString::fromUtf8(d.serviceType);
-            if (!service.isEmpty()) {
-                const int known = imProtocolOfWord(service);
-                if (known >= 0 && protocol < 0) {
-                    protocol = known;
-                } else if (known < 0) {
-                    e.setValue(6, service);
-                    if (protocol < 0)
-                        protocol = 0; // a protocol of its own name: "Other"
-                }
-            }
-            if (protocol >= 0)
-                e.setValue(5, protocol);
-            applyLabel(pim::ENTITY_IM, p, e);
-            contact.addEntity(pim::ENTITY_IM, std::move(e));
-        } else if (name == "NOTE") {
-            Entity &e = singleton(contact, pim::ENTITY_NOTE);
-            const QString note = unescape(d.text);
-            // A second NOTE adds to the first rather than replacing it.
-            e.setValue(1, e.text(1).isEmpty() ? note : e.text(1) + u'\n' + note);
-        } else if (name == "ORG") {
-            const QStringList parts = splitUnescaped(d.text, u';');
-            QList<Entity> &orgs = contact.entities()[pim::ENTITY_ORGANIZATION];
-            // A TITLE written before its ORG already started the entity.
-            if (orgs.isEmpty() || orgs.last().contains(1))
-                orgs.append(Entity());
-            orgs.last().setValue(1, parts.value(0).trimmed());
-            if (parts.size() > 1)
-                orgs.last().setValue(5, parts.mid(1).join(u' ').trimmed());
-        } else if (name == "TITLE") {
-            QList<Entity> &orgs = contact.entities()[pim::ENTITY_ORGANIZATION];
-            if (orgs.isEmpty() || orgs.last().contains(4))
-                orgs.append(Entity());
-            orgs.last().setValue(4, unescape(d.text).trimmed());
-        } else if (name == "X-REL" || name == "X-ABRELATEDNAMES" || name == "RELATED") {
-            Entity e;
-            e.setValue(1, unescape(d.text).trimmed());
-            e.setValue(2, vcardtypes::relationCode(d.types));
-            applyLabel(pim::ENTITY_RELATION, p, e);
-            contact.addEntity(pim::ENTITY_RELATION, std::move(e));
-        } else if (name == "ADR") {
-            const QStringList parts = splitUnescaped(d.text, u';');
-            Entity e;
-            e.reserve(11);
-            // Columns in ascending order, so that slots are appended; column 1, the address
-            // made of the others, keeps its place until it is known.
-            e.setValue(1, QString());
-            e.setValue(2, vcardtypes::postalCode(d.types));
-            applyLabel(pim::ENTITY_POSTAL, p, e);
-            const int partOfColumn[] = {2, 0, 1, 3, 4, 5, 6}; // columns 4 to 10
-            for (int k = 0; k < 7; ++k) {
-                const int part = partOfColumn[k];
-                if (part < parts.size() && !parts.at(part).isEmpty())
-                    e.setValue(4 + k, parts.at(part));
-            }
-            if (!p.group.isEmpty()) {
-                const QString country = groupText(groupCountries, p.group);
-                if (!country.isEmpty())
-                    e.setValue(11, country);
-            }
-            e.setValue(1, formatAddress(e));
-            contact.addEntity(pim::ENTITY_POSTAL, std::move(e));
-        } else if (name == "URL") {
-            Entity e;
-            e.setValue(1, unescape(d.text).trimmed());
-            e.setValue(2, vcardtypes::websiteCode(d.types));
-            applyLabel(pim::ENTITY_WEBSITE, p, e);
-            contact.addEntity(pim::ENTITY_WEBSITE, std::move(e));
-        }
+        if (handler)
+            handler(build, p, d);
     }
 
+    Contact &contact = build.contact;
     QString structured;
     if (contact.entities().contains(pim::ENTITY_NAME)) {
         Entity &name = contact.entities()[pim::ENTITY_NAME].first();
         structured = formatFullName(name);
-        if (structured.isEmpty() && name.text(7).isEmpty() && name.text(8).isEmpty())
+        if (structured.isEmpty() && name.text(pim::name::PhoneticFirst).isEmpty()
+            && name.text(pim::name::PhoneticLast).isEmpty())
             contact.entities().remove(pim::ENTITY_NAME); // "N:;;;;" says nothing
         else
-            name.setValue(1, structured);
-    } else if (!formattedName.isEmpty() && !nameProperty) {
+            name.setValue(pim::name::Display, structured);
+    } else if (!build.formattedName.isEmpty() && !build.nameProperty) {
         // A card without N (FN only): the name it shows is all there is to store.
         Entity name;
-        name.setValue(1, formattedName);
-        name.setValue(2, formattedName);
+        name.setValue(pim::name::Display, build.formattedName);
+        name.setValue(pim::name::First, build.formattedName);
         contact.addEntity(pim::ENTITY_NAME, std::move(name));
     }
     // The name the writing program showed is FN; the parts only rebuild it when it is missing.
-    contact.setFullName(!formattedName.isEmpty() ? formattedName : structured);
+    contact.setFullName(!build.formattedName.isEmpty() ? build.formattedName : structured);
     nameUnnamedContact(contact);
-    return contact;
+    return std::move(build.contact);
 }

@@ -5,6 +5,7 @@
 #include "core/model/EntityType.h"
 #include "core/model/Labels.h"
 #include "files/export/ContactSource.h"
+#include "files/export/OrganizationLine.h"
 
 #include <QDate>
 #include <QGuiApplication>
@@ -35,7 +36,7 @@ QImage pictureOf(const Contact &contact)
     const QList<Entity> &photos = contact.entities(pim::ENTITY_PHOTO);
     QImage image;
     if (!photos.isEmpty()) {
-        const QByteArray bytes = photos.first().bytes(15);
+        const QByteArray bytes = photos.first().bytes(pim::photo::Bytes);
         if (!image.loadFromData(bytes, "JPEG"))
             image.loadFromData(bytes, "PNG");
     }
@@ -45,16 +46,6 @@ QImage pictureOf(const Contact &contact)
         image = placeholder;
     }
     return image;
-}
-
-QString organizationLine(const Entity &org)
-{
-    QStringList parts;
-    for (int column : {4, 5, 1}) {
-        if (!org.text(column).isEmpty())
-            parts.append(org.text(column));
-    }
-    return parts.join(u' ').trimmed();
 }
 
 QString shortDate(const QString &iso)
@@ -122,18 +113,22 @@ QImage ContactCardPainter::renderCard(int w, int h, const Contact &contact)
             y += drawField(painter, font, x, y, textWidth, line, QString(), false) + m.gap;
     }
     for (const Entity &event : contact.entities(pim::ENTITY_EVENT)) {
-        if (event.value(2).toInt() == 3)
-            y += drawField(painter, font, x, y, textWidth, QStringLiteral("Birthday:"), shortDate(event.text(1)), false) + m.gap;
+        if (event.value(pim::event::Label).toInt() == 3)
+            y += drawField(painter, font, x, y, textWidth, QStringLiteral("Birthday:"), shortDate(event.text(pim::event::Date)),
+                           false)
+                 + m.gap;
     }
     QList<Entity> phones = contact.entities(pim::ENTITY_PHONE);
     std::stable_sort(phones.begin(), phones.end(), phoneLessThan);
     for (qsizetype i = 0; i < std::min<qsizetype>(phones.size(), 4); ++i) {
         const QString label = displayedLabel(pim::ENTITY_PHONE, phones.at(i)) + u':';
-        y += drawField(painter, font, x, y, textWidth, label, phones.at(i).text(1), true) + m.gap;
+        y += drawField(painter, font, x, y, textWidth, label, phones.at(i).text(pim::phone::Number), true) + m.gap;
     }
     const QList<Entity> &emails = contact.entities(pim::ENTITY_EMAIL);
     if (!emails.isEmpty())
-        y += drawField(painter, font, x, y, textWidth, QStringLiteral("E-Mail:"), emails.first().text(1), true) + m.gap;
+        y += drawField(painter, font, x, y, textWidth, QStringLiteral("E-Mail:"), emails.first().text(pim::email::Address),
+                       true)
+             + m.gap;
     const QList<Entity> &addresses = contact.entities(pim::ENTITY_POSTAL);
     if (!addresses.isEmpty())
         drawField(painter, font, x, y, textWidth, QStringLiteral("Address:"), formatAddress(addresses.first()), false);

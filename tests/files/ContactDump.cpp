@@ -57,6 +57,7 @@ QString dump(const Contact &contact)
     for (auto it = contact.entities().cbegin(); it != contact.entities().cend(); ++it) {
         for (const Entity &entity : it.value()) {
             out += QStringLiteral("  %1 %2:").arg(pim::code(it.key())).arg(QLatin1StringView(typeName(pim::code(it.key()))));
+            // Every stored column, whatever its meaning for the type: the dump is the golden files' format.
             for (int column = 1; column <= Entity::ColumnCount; ++column) {
                 if (entity.contains(column))
                     out += QStringLiteral(" data%1=%2").arg(column).arg(value(entity.value(column)));

@@ -30,7 +30,7 @@ QStringList phonesOf(const QList<Contact> &contacts)
     QStringList phones;
     for (const Contact &c : contacts) {
         for (const Entity &phone : c.entities(pim::ENTITY_PHONE))
-            phones.append(c.fullName() + u'=' + phone.text(1) + u'/' + phone.text(2));
+            phones.append(c.fullName() + u'=' + phone.text(pim::phone::Number) + u'/' + phone.text(pim::phone::Label));
     }
     phones.sort();
     return phones;

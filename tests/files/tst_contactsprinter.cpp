@@ -33,7 +33,7 @@ private slots:
         QList<Contact> list;
         for (int i = 0; i < contacts; ++i) {
             Contact c(i + 1, QString(), s("Zoë Łukasiewicz-李 %1").arg(i));
-            c.addEntity(pim::ENTITY_PHONE, entity({{1, QStringLiteral("+48 555 %1").arg(i)}, {2, s("2")}}));
+            c.addEntity(pim::ENTITY_PHONE, entity({{pim::phone::Number, QStringLiteral("+48 555 %1").arg(i)}, {pim::phone::Label, s("2")}}));
             list.append(c);
         }
 

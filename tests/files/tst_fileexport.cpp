@@ -27,12 +27,12 @@ QList<Contact> fixtureContacts()
 {
     Contact zoe = testing::everyTypeContact(s("Zoë Łukasiewicz-李"));
     zoe.setId(7);
-    zoe.addEntity(pim::ENTITY_PHONE, entity({{1, s("+49 171 2222")}, {2, s("2")}})); // a second mobile
-    zoe.addEntity(pim::ENTITY_GROUP, entity({{1, s("2")}, {2, s("Work, Berlin")}}));
+    zoe.addEntity(pim::ENTITY_PHONE, entity({{pim::phone::Number, s("+49 171 2222")}, {pim::phone::Label, s("2")}})); // a second mobile
+    zoe.addEntity(pim::ENTITY_GROUP, entity({{pim::group::RowId, s("2")}, {pim::group::Name, s("Work, Berlin")}}));
     Contact bob(12, QString(), s("Bob \"The Builder\" Smith"));
-    bob.addEntity(pim::ENTITY_NAME, entity({{2, s("Bob")}, {3, s("Smith; Jr")}}));
-    bob.addEntity(pim::ENTITY_PHONE, entity({{1, s("555-0100")}, {2, s("1")}}));
-    bob.addEntity(pim::ENTITY_NOTE, entity({{1, s("<b>bold</b> & \"quoted\"\r\nsecond line")}}));
+    bob.addEntity(pim::ENTITY_NAME, entity({{pim::name::First, s("Bob")}, {pim::name::Last, s("Smith; Jr")}}));
+    bob.addEntity(pim::ENTITY_PHONE, entity({{pim::phone::Number, s("555-0100")}, {pim::phone::Label, s("1")}}));
+    bob.addEntity(pim::ENTITY_NOTE, entity({{pim::note::Text, s("<b>bold</b> & \"quoted\"\r\nsecond line")}}));
     return {zoe, bob};
 }
 
@@ -159,11 +159,11 @@ private slots:
         HtmlExport exporter(folder);
         // Two contacts without a stored id, and one whose id another already used.
         Contact a(0, QString(), s("../../evil"));
-        a.addEntity(pim::ENTITY_PHOTO, entity({{15, jpegOf(Qt::red)}}));
+        a.addEntity(pim::ENTITY_PHOTO, entity({{pim::photo::Bytes, jpegOf(Qt::red)}}));
         Contact b(0, QString(), s("/etc/passwd"));
-        b.addEntity(pim::ENTITY_PHOTO, entity({{15, jpegOf(Qt::green)}}));
+        b.addEntity(pim::ENTITY_PHOTO, entity({{pim::photo::Bytes, jpegOf(Qt::green)}}));
         Contact c(5, QString(), s("c"));
-        c.addEntity(pim::ENTITY_PHOTO, entity({{15, jpegOf(Qt::blue)}}));
+        c.addEntity(pim::ENTITY_PHOTO, entity({{pim::photo::Bytes, jpegOf(Qt::blue)}}));
         const QByteArray page = exportAll(exporter, {a, b, c, c});
         const QStringList pictures = QDir(folder + QStringLiteral("/photos")).entryList({QStringLiteral("*.jpg")});
         QCOMPARE(pictures.size(), 4); // nothing overwritten

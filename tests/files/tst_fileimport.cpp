@@ -87,42 +87,42 @@ private slots:
         const QString outlook = QStringLiteral("csv/import/outlook_windows1252.csv");
         const QString google = QStringLiteral("csv/import/google_utf8_bom.csv");
         const QString semicolon = QStringLiteral("csv/import/own_columns_semicolon.csv");
-        QTest::newRow("N: family name is component 0") << qp << 0 << int(ENTITY_NAME) << 0 << 3 << QStringLiteral("Ångström");
-        QTest::newRow("N: given name split by a soft break inside ë") << qp << 0 << int(ENTITY_NAME) << 0 << 2 << QStringLiteral("Zoë");
+        QTest::newRow("N: family name is component 0") << qp << 0 << int(ENTITY_NAME) << 0 << name::Last << QStringLiteral("Ångström");
+        QTest::newRow("N: given name split by a soft break inside ë") << qp << 0 << int(ENTITY_NAME) << 0 << name::First << QStringLiteral("Zoë");
         QTest::newRow("QP note: CRLF, =3D and é across a soft break")
-            << qp << 0 << int(ENTITY_NOTE) << 0 << 1 << QStringLiteral("First line\r\nSecond line with = sign and café");
-        QTest::newRow("2.1 bare HOME;FAX is Home Fax") << qp << 0 << int(ENTITY_PHONE) << 1 << 2 << QStringLiteral("5");
-        QTest::newRow("2.1 bare WORK is Work") << qp << 0 << int(ENTITY_PHONE) << 2 << 2 << QStringLiteral("3");
-        QTest::newRow("CHARSET=ISO-8859-1") << charsets << 0 << int(ENTITY_NAME) << 0 << 3 << QStringLiteral("Müller");
-        QTest::newRow("CHARSET=Windows-1252 euro and dash") << charsets << 1 << int(ENTITY_NOTE) << 0 << 1 << QStringLiteral("Costs 5€ – paid");
-        QTest::newRow("CHARSET=Shift_JIS") << charsets << 2 << int(ENTITY_NAME) << 0 << 3 << QStringLiteral("山田");
+            << qp << 0 << int(ENTITY_NOTE) << 0 << note::Text << QStringLiteral("First line\r\nSecond line with = sign and café");
+        QTest::newRow("2.1 bare HOME;FAX is Home Fax") << qp << 0 << int(ENTITY_PHONE) << 1 << phone::Label << QStringLiteral("5");
+        QTest::newRow("2.1 bare WORK is Work") << qp << 0 << int(ENTITY_PHONE) << 2 << phone::Label << QStringLiteral("3");
+        QTest::newRow("CHARSET=ISO-8859-1") << charsets << 0 << int(ENTITY_NAME) << 0 << name::Last << QStringLiteral("Müller");
+        QTest::newRow("CHARSET=Windows-1252 euro and dash") << charsets << 1 << int(ENTITY_NOTE) << 0 << note::Text << QStringLiteral("Costs 5€ – paid");
+        QTest::newRow("CHARSET=Shift_JIS") << charsets << 2 << int(ENTITY_NAME) << 0 << name::Last << QStringLiteral("山田");
         QTest::newRow("no CHARSET, not UTF-8: Windows-1252")
-            << QStringLiteral("vcard/import/no_charset_windows1252.vcf") << 0 << int(ENTITY_NAME) << 0 << 2 << QStringLiteral("José");
-        QTest::newRow("item1.TEL with standard label Mobile") << apple << 0 << int(ENTITY_PHONE) << 0 << 2 << QStringLiteral("2");
-        QTest::newRow("item2.TEL keeps its custom label") << apple << 0 << int(ENTITY_PHONE) << 2 << 3 << QStringLiteral("Boat");
-        QTest::newRow("item3.EMAIL labelled Other") << apple << 0 << int(ENTITY_EMAIL) << 0 << 2 << QStringLiteral("0");
-        QTest::newRow("folded ADR value") << apple << 0 << int(ENTITY_POSTAL) << 0 << 10 << QStringLiteral("United States");
-        QTest::newRow("X-ABADR country code") << apple << 0 << int(ENTITY_POSTAL) << 0 << 11 << QStringLiteral("us");
+            << QStringLiteral("vcard/import/no_charset_windows1252.vcf") << 0 << int(ENTITY_NAME) << 0 << name::First << QStringLiteral("José");
+        QTest::newRow("item1.TEL with standard label Mobile") << apple << 0 << int(ENTITY_PHONE) << 0 << phone::Label << QStringLiteral("2");
+        QTest::newRow("item2.TEL keeps its custom label") << apple << 0 << int(ENTITY_PHONE) << 2 << phone::CustomLabel << QStringLiteral("Boat");
+        QTest::newRow("item3.EMAIL labelled Other") << apple << 0 << int(ENTITY_EMAIL) << 0 << email::Label << QStringLiteral("0");
+        QTest::newRow("folded ADR value") << apple << 0 << int(ENTITY_POSTAL) << 0 << postal::Country << QStringLiteral("United States");
+        QTest::newRow("X-ABADR country code") << apple << 0 << int(ENTITY_POSTAL) << 0 << postal::CountryCode << QStringLiteral("us");
         QTest::newRow("fold inside a UTF-8 sequence")
-            << apple << 0 << int(ENTITY_NOTE) << 0 << 1
+            << apple << 0 << int(ENTITY_NOTE) << 0 << note::Text
             << QStringLiteral("A long note that an iPhone folds at seventy-five octets, and a smörgåsbord whose ö is split between two lines.");
-        QTest::newRow("X-ABDATE anniversary") << apple << 0 << int(ENTITY_EVENT) << 1 << 2 << QStringLiteral("1");
-        QTest::newRow("BDAY --MMDD") << apple << 1 << int(ENTITY_EVENT) << 0 << 1 << QStringLiteral("--07-04");
-        QTest::newRow("BDAY --MM-DD") << apple << 2 << int(ENTITY_EVENT) << 0 << 1 << QStringLiteral("--11-02");
-        QTest::newRow("IMPP skype") << apple << 0 << int(ENTITY_IM) << 0 << 5 << QStringLiteral("4");
-        QTest::newRow("4.0 TEL tel: URI") << v4 << 0 << int(ENTITY_PHONE) << 0 << 1 << QStringLiteral("+86-138-0013-8000");
-        QTest::newRow("4.0 BDAY basic format") << v4 << 0 << int(ENTITY_EVENT) << 0 << 1 << QStringLiteral("1985-04-12");
-        QTest::newRow("Outlook: Windows-1252 text") << outlook << 0 << int(ENTITY_NAME) << 0 << 3 << QStringLiteral("Lefèvre");
-        QTest::newRow("Outlook: Home Phone 2 is a phone of its own") << outlook << 0 << int(ENTITY_PHONE) << 1 << 1 << QStringLiteral("+33 1 98 76 54 32");
+        QTest::newRow("X-ABDATE anniversary") << apple << 0 << int(ENTITY_EVENT) << 1 << event::Label << QStringLiteral("1");
+        QTest::newRow("BDAY --MMDD") << apple << 1 << int(ENTITY_EVENT) << 0 << event::Date << QStringLiteral("--07-04");
+        QTest::newRow("BDAY --MM-DD") << apple << 2 << int(ENTITY_EVENT) << 0 << event::Date << QStringLiteral("--11-02");
+        QTest::newRow("IMPP skype") << apple << 0 << int(ENTITY_IM) << 0 << im::Protocol << QStringLiteral("4");
+        QTest::newRow("4.0 TEL tel: URI") << v4 << 0 << int(ENTITY_PHONE) << 0 << phone::Number << QStringLiteral("+86-138-0013-8000");
+        QTest::newRow("4.0 BDAY basic format") << v4 << 0 << int(ENTITY_EVENT) << 0 << event::Date << QStringLiteral("1985-04-12");
+        QTest::newRow("Outlook: Windows-1252 text") << outlook << 0 << int(ENTITY_NAME) << 0 << name::Last << QStringLiteral("Lefèvre");
+        QTest::newRow("Outlook: Home Phone 2 is a phone of its own") << outlook << 0 << int(ENTITY_PHONE) << 1 << phone::Number << QStringLiteral("+33 1 98 76 54 32");
         QTest::newRow("Outlook: quoted note with comma, quote, line break")
-            << outlook << 0 << int(ENTITY_NOTE) << 0 << 1 << QStringLiteral("Met at the \"Salon\", 2019\r\nLikes café, not tea");
-        QTest::newRow("Outlook: M/d/yyyy birthday") << outlook << 0 << int(ENTITY_EVENT) << 0 << 1 << QStringLiteral("1980-01-15");
-        QTest::newRow("Google: second value of a ::: cell") << google << 0 << int(ENTITY_PHONE) << 1 << 1 << QStringLiteral("+7 916 000-00-02");
-        QTest::newRow("Google: custom phone label") << google << 0 << int(ENTITY_PHONE) << 2 << 3 << QStringLiteral("Dacha");
-        QTest::newRow("Google: group without system group") << google << 0 << int(ENTITY_GROUP) << 0 << 2 << QStringLiteral("Друзья");
-        QTest::newRow("';' delimiter, quoted ';' in a cell") << semicolon << 0 << int(ENTITY_POSTAL) << 0 << 4 << QStringLiteral("Hauptstr. 5; Hinterhaus");
-        QTest::newRow("last line without line end") << semicolon << 1 << int(ENTITY_NAME) << 0 << 3 << QStringLiteral("Çelik");
-        QTest::newRow("UTF-16 file") << QStringLiteral("csv/import/google_utf16le_bom.csv") << 0 << int(ENTITY_IM) << 0 << 1 << QStringLiteral("ayse.yilmaz");
+            << outlook << 0 << int(ENTITY_NOTE) << 0 << note::Text << QStringLiteral("Met at the \"Salon\", 2019\r\nLikes café, not tea");
+        QTest::newRow("Outlook: M/d/yyyy birthday") << outlook << 0 << int(ENTITY_EVENT) << 0 << event::Date << QStringLiteral("1980-01-15");
+        QTest::newRow("Google: second value of a ::: cell") << google << 0 << int(ENTITY_PHONE) << 1 << phone::Number << QStringLiteral("+7 916 000-00-02");
+        QTest::newRow("Google: custom phone label") << google << 0 << int(ENTITY_PHONE) << 2 << phone::CustomLabel << QStringLiteral("Dacha");
+        QTest::newRow("Google: group without system group") << google << 0 << int(ENTITY_GROUP) << 0 << group::Name << QStringLiteral("Друзья");
+        QTest::newRow("';' delimiter, quoted ';' in a cell") << semicolon << 0 << int(ENTITY_POSTAL) << 0 << postal::Street << QStringLiteral("Hauptstr. 5; Hinterhaus");
+        QTest::newRow("last line without line end") << semicolon << 1 << int(ENTITY_NAME) << 0 << name::Last << QStringLiteral("Çelik");
+        QTest::newRow("UTF-16 file") << QStringLiteral("csv/import/google_utf16le_bom.csv") << 0 << int(ENTITY_IM) << 0 << im::Handle << QStringLiteral("ayse.yilmaz");
     }
 
     // The points each fixture is there for, one by one, so that a failure names the case.
@@ -192,7 +192,7 @@ private slots:
         QVERIFY2(importer.problems().isEmpty(), qPrintable(importer.problems().join(u'\n')));
         const QList<Entity> &photos = contact->entities(pim::ENTITY_PHOTO);
         QCOMPARE(photos.size(), 1);
-        QCOMPARE(photos.first().bytes(15), expected);
+        QCOMPARE(photos.first().bytes(pim::photo::Bytes), expected);
     }
 
     void unencodedPhotoOutlivesItsFile()
@@ -213,7 +213,7 @@ private slots:
         const QByteArray filler(80, 'x'); // reuses freed memory of the same size
         const QList<Entity> &photos = contact->entities(pim::ENTITY_PHOTO);
         QCOMPARE(photos.size(), 1);
-        QCOMPARE(photos.first().bytes(15), QByteArray("raw-picture-bytes"));
+        QCOMPARE(photos.first().bytes(pim::photo::Bytes), QByteArray("raw-picture-bytes"));
         QVERIFY(!filler.isEmpty());
     }
 

@@ -34,8 +34,8 @@ QList<Contact> manyContacts(int count)
     QList<Contact> contacts;
     for (int i = 0; i < count; ++i) {
         Contact c(0, QString(), QStringLiteral("Person %1").arg(i));
-        c.addEntity(pim::ENTITY_NAME, entity({{2, QStringLiteral("Person")}, {3, QString::number(i)}}));
-        c.addEntity(pim::ENTITY_PHONE, entity({{1, QStringLiteral("555-%1").arg(i)}, {2, s("2")}}));
+        c.addEntity(pim::ENTITY_NAME, entity({{pim::name::First, QStringLiteral("Person")}, {pim::name::Last, QString::number(i)}}));
+        c.addEntity(pim::ENTITY_PHONE, entity({{pim::phone::Number, QStringLiteral("555-%1").arg(i)}, {pim::phone::Label, s("2")}}));
         contacts.append(c);
     }
     return contacts;

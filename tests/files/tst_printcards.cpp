@@ -22,7 +22,7 @@ QList<Contact> people(int count)
     QList<Contact> contacts;
     for (int i = 0; i < count; ++i) {
         Contact c(i + 1, QString(), QStringLiteral("Person %1").arg(i + 1));
-        c.addEntity(pim::ENTITY_PHONE, entity({{1, QStringLiteral("555-%1").arg(i)}, {2, s("2")}}));
+        c.addEntity(pim::ENTITY_PHONE, entity({{pim::phone::Number, QStringLiteral("555-%1").arg(i)}, {pim::phone::Label, s("2")}}));
         contacts.append(c);
     }
     return contacts;
@@ -116,7 +116,7 @@ private slots:
         // The placeholder is drawn where the picture goes (top left, a third of the width).
         QVERIFY(inkIn(card, QRect(10, 10, 100, 100)) > 0.2);
         Contact broken = none;
-        broken.addEntity(pim::ENTITY_PHOTO, entity({{15, QByteArray("not a picture")}}));
+        broken.addEntity(pim::ENTITY_PHOTO, entity({{pim::photo::Bytes, QByteArray("not a picture")}}));
         QCOMPARE(ContactCardPainter::renderCard(360, 225, broken), card);
     }
 
@@ -126,11 +126,11 @@ private slots:
         Contact c(1, QString(), s("Six Phones"));
         for (const auto &[code, number] : {std::pair{4, "fax"}, std::pair{6, "pager"}, std::pair{3, "work"},
                                            std::pair{1, "home"}, std::pair{12, "main"}, std::pair{2, "mobile"}})
-            c.addEntity(pim::ENTITY_PHONE, entity({{1, s(number)}, {2, QString::number(code)}}));
+            c.addEntity(pim::ENTITY_PHONE, entity({{pim::phone::Number, s(number)}, {pim::phone::Label, QString::number(code)}}));
         Contact best(1, QString(), s("Six Phones"));
         for (const auto &[code, number] : {std::pair{2, "mobile"}, std::pair{12, "main"}, std::pair{1, "home"},
                                            std::pair{3, "work"}})
-            best.addEntity(pim::ENTITY_PHONE, entity({{1, s(number)}, {2, QString::number(code)}}));
+            best.addEntity(pim::ENTITY_PHONE, entity({{pim::phone::Number, s(number)}, {pim::phone::Label, QString::number(code)}}));
         QCOMPARE(ContactCardPainter::renderCard(360, 225, c), ContactCardPainter::renderCard(360, 225, best));
     }
 

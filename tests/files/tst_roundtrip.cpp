@@ -26,24 +26,44 @@ using Carried = QMap<pim::EntityType, QList<int>>;
 const Carried &vcardCarries()
 {
     using namespace pim;
-    static const Carried carried{{ENTITY_NAME, {2, 3, 4, 5, 6, 7, 8}}, {ENTITY_PHOTO, {15}},
-                                 {ENTITY_PHONE, {1, 2, 3}},            {ENTITY_EMAIL, {1, 2, 3}},
-                                 {ENTITY_NICKNAME, {1}},               {ENTITY_EVENT, {1, 2, 3}},
-                                 {ENTITY_GROUP, {2}},                  {ENTITY_IM, {1, 2, 3, 5, 6}},
-                                 {ENTITY_NOTE, {1}},                   {ENTITY_ORGANIZATION, {1, 4, 5}},
-                                 {ENTITY_RELATION, {1, 2, 3}},         {ENTITY_POSTAL, {2, 3, 4, 5, 6, 7, 8, 9, 10, 11}},
-                                 {ENTITY_WEBSITE, {1, 2, 3}}};
+    const QList<int> labelledColumns{labelled::Value, labelled::Label, labelled::CustomLabel};
+    static const Carried carried{
+        {ENTITY_NAME, {name::First, name::Last, name::Middle, name::Prefix, name::Suffix, name::PhoneticFirst, name::PhoneticLast}},
+        {ENTITY_PHOTO, {photo::Bytes}},
+        {ENTITY_PHONE, labelledColumns},
+        {ENTITY_EMAIL, labelledColumns},
+        {ENTITY_NICKNAME, {nickname::Name}},
+        {ENTITY_EVENT, labelledColumns},
+        {ENTITY_GROUP, {group::Name}},
+        {ENTITY_IM, {im::Handle, im::Label, im::CustomLabel, im::Protocol, im::CustomProtocol}},
+        {ENTITY_NOTE, {note::Text}},
+        {ENTITY_ORGANIZATION, {organization::Company, organization::Title, organization::Department}},
+        {ENTITY_RELATION, labelledColumns},
+        {ENTITY_POSTAL,
+         {postal::Label, postal::CustomLabel, postal::Street, postal::PoBox, postal::Neighborhood, postal::City, postal::Region,
+          postal::Postcode, postal::Country, postal::CountryCode}},
+        {ENTITY_WEBSITE, labelledColumns}};
     return carried;
 }
 
 const Carried &csvCarries()
 {
     using namespace pim;
-    static const Carried carried{{ENTITY_NAME, {2, 3, 4, 5, 6}}, {ENTITY_PHONE, {1, 2}},   {ENTITY_EMAIL, {1, 2}},
-                                 {ENTITY_NICKNAME, {1}},          {ENTITY_EVENT, {1, 2}},   {ENTITY_GROUP, {2}},
-                                 {ENTITY_IM, {1, 5}},             {ENTITY_NOTE, {1}},       {ENTITY_ORGANIZATION, {1, 4, 5}},
-                                 {ENTITY_RELATION, {1, 2}},       {ENTITY_POSTAL, {2, 4, 7, 8, 9, 10}},
-                                 {ENTITY_WEBSITE, {1, 2}}};
+    // A label of its own has no column of its table; only the label code travels.
+    const QList<int> labelledColumns{labelled::Value, labelled::Label};
+    static const Carried carried{
+        {ENTITY_NAME, {name::First, name::Last, name::Middle, name::Prefix, name::Suffix}},
+        {ENTITY_PHONE, labelledColumns},
+        {ENTITY_EMAIL, labelledColumns},
+        {ENTITY_NICKNAME, {nickname::Name}},
+        {ENTITY_EVENT, labelledColumns},
+        {ENTITY_GROUP, {group::Name}},
+        {ENTITY_IM, {im::Handle, im::Protocol}},
+        {ENTITY_NOTE, {note::Text}},
+        {ENTITY_ORGANIZATION, {organization::Company, organization::Title, organization::Department}},
+        {ENTITY_RELATION, labelledColumns},
+        {ENTITY_POSTAL, {postal::Label, postal::Street, postal::City, postal::Region, postal::Postcode, postal::Country}},
+        {ENTITY_WEBSITE, labelledColumns}};
     return carried;
 }
 
@@ -70,16 +90,16 @@ QStringList carriedText(const Contact &contact, const Carried &carried, bool sor
 Contact labelled(pim::EntityType type, int code, const QString &custom = {})
 {
     Contact c(0, QString(), s("Label Probe ") + QString::number(pim::code(type)) + u'-' + QString::number(code));
-    c.addEntity(pim::ENTITY_NAME, entity({{2, s("Label")}, {3, s("Probe")}}));
-    Entity e = entity({{1, s("value-") + QString::number(code)}, {2, QString::number(code)}});
+    c.addEntity(pim::ENTITY_NAME, entity({{pim::name::First, s("Label")}, {pim::name::Last, s("Probe")}}));
+    Entity e = entity({{pim::labelled::Value, s("value-") + QString::number(code)}, {pim::labelled::Label, QString::number(code)}});
     if (!custom.isEmpty())
-        e.setValue(3, custom);
+        e.setValue(pim::labelled::CustomLabel, custom);
     if (type == pim::ENTITY_IM)
-        e = entity({{1, s("handle")}, {2, s("1")}, {5, QString::number(code)}});
+        e = entity({{pim::im::Handle, s("handle")}, {pim::im::Label, s("1")}, {pim::im::Protocol, QString::number(code)}});
     if (type == pim::ENTITY_POSTAL)
-        e.setValue(7, s("Città"));
+        e.setValue(pim::postal::City, s("Città"));
     if (type == pim::ENTITY_EVENT)
-        e.setValue(1, s("2001-09-30"));
+        e.setValue(pim::event::Date, s("2001-09-30"));
     c.addEntity(type, e);
     return c;
 }
@@ -112,15 +132,15 @@ private slots:
         QTest::addColumn<Contact>("contact");
         QTest::newRow("every type, non-Latin") << testing::everyTypeContact(s("Zoë Łukasiewicz-李"));
         Contact tricky(0, QString(), s("O'Brien; \\ Müller, Jr."));
-        tricky.addEntity(pim::ENTITY_NAME, entity({{2, s("Seán")}, {3, s("O'Brien; \\ Müller")}, {6, s("Jr.")}}));
-        tricky.addEntity(pim::ENTITY_NOTE, entity({{1, s("a;b,c\\d\ne:f\n\nend")}}));
-        tricky.addEntity(pim::ENTITY_GROUP, entity({{2, s("Work, Berlin")}}));
-        tricky.addEntity(pim::ENTITY_GROUP, entity({{2, s("家族")}}));
-        tricky.addEntity(pim::ENTITY_ORGANIZATION, entity({{1, s("A;B")}, {4, s("Lead")}}));
-        tricky.addEntity(pim::ENTITY_ORGANIZATION, entity({{1, s("Second Org")}, {5, s("Ops")}}));
+        tricky.addEntity(pim::ENTITY_NAME, entity({{pim::name::First, s("Seán")}, {pim::name::Last, s("O'Brien; \\ Müller")}, {pim::name::Suffix, s("Jr.")}}));
+        tricky.addEntity(pim::ENTITY_NOTE, entity({{pim::note::Text, s("a;b,c\\d\ne:f\n\nend")}}));
+        tricky.addEntity(pim::ENTITY_GROUP, entity({{pim::group::Name, s("Work, Berlin")}}));
+        tricky.addEntity(pim::ENTITY_GROUP, entity({{pim::group::Name, s("家族")}}));
+        tricky.addEntity(pim::ENTITY_ORGANIZATION, entity({{pim::organization::Company, s("A;B")}, {pim::organization::Title, s("Lead")}}));
+        tricky.addEntity(pim::ENTITY_ORGANIZATION, entity({{pim::organization::Company, s("Second Org")}, {pim::organization::Department, s("Ops")}}));
         QTest::newRow("separators in every place") << tricky;
         Contact longNote(0, QString(), s("Long Note"));
-        longNote.addEntity(pim::ENTITY_NOTE, entity({{1, QString(500, QChar(u'ж')) + s(" end")}}));
+        longNote.addEntity(pim::ENTITY_NOTE, entity({{pim::note::Text, QString(500, QChar(u'ж')) + s(" end")}}));
         QTest::newRow("a note folded over many lines") << longNote;
         addLabelRows(false);
     }
@@ -145,12 +165,12 @@ private slots:
         // CSV holds one address per label and no photo; the name is rebuilt from its parts.
         QTest::newRow("every type, non-Latin") << every;
         Contact several(0, QString(), s("Ann Lee"));
-        several.addEntity(pim::ENTITY_NAME, entity({{2, s("Ann")}, {3, s("Lee")}}));
+        several.addEntity(pim::ENTITY_NAME, entity({{pim::name::First, s("Ann")}, {pim::name::Last, s("Lee")}}));
         for (const char *number : {"111", "222", "333"})
-            several.addEntity(pim::ENTITY_PHONE, entity({{1, s(number)}, {2, s("2")}}));
-        several.addEntity(pim::ENTITY_GROUP, entity({{2, s("Friends")}}));
-        several.addEntity(pim::ENTITY_GROUP, entity({{2, s("Book, club")}}));
-        several.addEntity(pim::ENTITY_NOTE, entity({{1, s("quote \" comma , and\nbreak")}}));
+            several.addEntity(pim::ENTITY_PHONE, entity({{pim::phone::Number, s(number)}, {pim::phone::Label, s("2")}}));
+        several.addEntity(pim::ENTITY_GROUP, entity({{pim::group::Name, s("Friends")}}));
+        several.addEntity(pim::ENTITY_GROUP, entity({{pim::group::Name, s("Book, club")}}));
+        several.addEntity(pim::ENTITY_NOTE, entity({{pim::note::Text, s("quote \" comma , and\nbreak")}}));
         QTest::newRow("three mobiles, two groups") << several;
         addLabelRows(true);
     }

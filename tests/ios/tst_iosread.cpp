@@ -23,7 +23,7 @@ namespace {
 const QString kUdid = QStringLiteral("00008110-000A1B2C3D4E5F60");
 
 // Every stored row of a contact's entity type, as "data1|data2|data3|..." over the given columns.
-QStringList rows(const Contact &contact, pim::EntityType type, std::initializer_list<int> columns)
+QStringList rows(const Contact &contact, pim::EntityType type, const QList<int> &columns)
 {
     QStringList out;
     for (const Entity &e : contact.entities(type)) {
@@ -35,6 +35,15 @@ QStringList rows(const Contact &contact, pim::EntityType type, std::initializer_
     out.sort();
     return out;
 }
+
+const QList<int> kNameColumns{pim::name::Display, pim::name::First,  pim::name::Last,          pim::name::Middle,
+                              pim::name::Prefix,  pim::name::Suffix, pim::name::PhoneticFirst, pim::name::PhoneticLast};
+const QList<int> kLabelledColumns{pim::labelled::Value, pim::labelled::Label, pim::labelled::CustomLabel};
+const QList<int> kOrganizationColumns{pim::organization::Company, pim::organization::Label,
+                                      pim::organization::Title, pim::organization::Department};
+const QList<int> kPostalColumns{pim::postal::Formatted, pim::postal::Label,   pim::postal::CustomLabel,
+                                pim::postal::Street,    pim::postal::City,    pim::postal::Region,
+                                pim::postal::Postcode,  pim::postal::Country, pim::postal::CountryCode};
 
 } // namespace
 
@@ -121,50 +130,50 @@ private slots:
 
         const Contact zoe = bySrcId(*db, QStringLiteral("P1"));
         QCOMPARE(zoe.fullName(), s("Dr. Zoë M Łukasiewicz-李 Jr."));
-        QCOMPARE(rows(zoe, pim::ENTITY_NAME, {1, 2, 3, 4, 5, 6, 7, 8}),
+        QCOMPARE(rows(zoe, pim::ENTITY_NAME, kNameColumns),
                  QStringList{s("Dr. Zoë M Łukasiewicz-李 Jr.|Zoë|Łukasiewicz-李|M|Dr.|Jr.|ゾエ|ルカ")});
-        QCOMPARE(rows(zoe, pim::ENTITY_NICKNAME, {1, 2}), QStringList{s("Зоя|1")});
-        QCOMPARE(rows(zoe, pim::ENTITY_ORGANIZATION, {1, 2, 4, 5}), QStringList{s("Ålesund AS|1|CTO|R&D")});
-        QCOMPARE(rows(zoe, pim::ENTITY_EVENT, {1, 2, 3}),
+        QCOMPARE(rows(zoe, pim::ENTITY_NICKNAME, {pim::nickname::Name, pim::nickname::Label}), QStringList{s("Зоя|1")});
+        QCOMPARE(rows(zoe, pim::ENTITY_ORGANIZATION, kOrganizationColumns), QStringList{s("Ålesund AS|1|CTO|R&D")});
+        QCOMPARE(rows(zoe, pim::ENTITY_EVENT, kLabelledColumns),
                  QStringList({QStringLiteral("1990-05-12T14:00:00|3|"), QStringLiteral("2010-06-01T12:00:00|1|")}));
-        QCOMPARE(rows(zoe, pim::ENTITY_NOTE, {1}), QStringList{s("Line one\nLine two — ✓")});
+        QCOMPARE(rows(zoe, pim::ENTITY_NOTE, {pim::note::Text}), QStringList{s("Line one\nLine two — ✓")});
         QCOMPARE(zoe.entities(pim::ENTITY_PHOTO).size(), 1);
         QByteArray photo("\xff\xd8\xff\xe0\x00\x10JFIF\x00", 11);
         for (int i = 0; i < 200; ++i)
             photo.append(char(i));
         photo.append("\xff\xd9", 2);
-        QCOMPARE(zoe.entities(pim::ENTITY_PHOTO).first().bytes(15), photo);
+        QCOMPARE(zoe.entities(pim::ENTITY_PHOTO).first().bytes(pim::photo::Bytes), photo);
         QCOMPARE(db->loadPhotoBytes(zoe.id()), photo);
         // The phone that sorts (and arrives) before its person is kept, as is the unlisted "iPhone" label.
-        QCOMPARE(rows(zoe, pim::ENTITY_PHONE, {1, 2, 3}),
+        QCOMPARE(rows(zoe, pim::ENTITY_PHONE, kLabelledColumns),
                  QStringList({QStringLiteral("+49 30 1234||"), QStringLiteral("+81 90 1234 5678|2|")}));
-        QCOMPARE(rows(zoe, pim::ENTITY_EMAIL, {1, 2, 3}), QStringList{s("zoe@例え.jp|2|Privé")});
-        QCOMPARE(rows(zoe, pim::ENTITY_POSTAL, {1, 2, 3, 4, 7, 8, 9, 10, 11}),
+        QCOMPARE(rows(zoe, pim::ENTITY_EMAIL, kLabelledColumns), QStringList{s("zoe@例え.jp|2|Privé")});
+        QCOMPARE(rows(zoe, pim::ENTITY_POSTAL, kPostalColumns),
                  QStringList{s("Straße 1\nKöln, NRW 50667\nDeutschland|1||Straße 1|Köln|NRW|50667|Deutschland|de")});
-        QCOMPARE(rows(zoe, pim::ENTITY_IM, {1, 2, 3, 5}), QStringList{s("zoe_jabber|2||8")});
-        QCOMPARE(rows(zoe, pim::ENTITY_WEBSITE, {1, 2}), QStringList{s("https://zoë.example|1")});
-        QCOMPARE(rows(zoe, pim::ENTITY_RELATION, {1, 2}), QStringList{s("Ана|13")});
+        QCOMPARE(rows(zoe, pim::ENTITY_IM, {pim::im::Handle, pim::im::Label, pim::im::CustomLabel, pim::im::Protocol}), QStringList{s("zoe_jabber|2||8")});
+        QCOMPARE(rows(zoe, pim::ENTITY_WEBSITE, {pim::website::Url, pim::website::Label}), QStringList{s("https://zoë.example|1")});
+        QCOMPARE(rows(zoe, pim::ENTITY_RELATION, {pim::relation::Name, pim::relation::Label}), QStringList{s("Ана|13")});
         QCOMPARE(zoe.entities(pim::ENTITY_PHONE).first().srcId().isEmpty(), false);
 
         const Contact finance = bySrcId(*db, QStringLiteral("P2"));
         QCOMPARE(finance.fullName(), QString());
-        QCOMPARE(rows(finance, pim::ENTITY_ORGANIZATION, {1, 2, 4, 5}), QStringList{QStringLiteral("|1||Finance")});
-        QCOMPARE(rows(finance, pim::ENTITY_PHONE, {1, 2}), QStringList{QStringLiteral("+1 555 0100|12")});
+        QCOMPARE(rows(finance, pim::ENTITY_ORGANIZATION, kOrganizationColumns), QStringList{QStringLiteral("|1||Finance")});
+        QCOMPARE(rows(finance, pim::ENTITY_PHONE, {pim::phone::Number, pim::phone::Label}), QStringList{QStringLiteral("+1 555 0100|12")});
 
         const Contact nameless = bySrcId(*db, QStringLiteral("P3"));
-        QCOMPARE(rows(nameless, pim::ENTITY_NAME, {1, 2, 3, 4, 5, 6, 7, 8}), QStringList{QStringLiteral("|||||||")});
-        QCOMPARE(rows(nameless, pim::ENTITY_PHONE, {1, 2}), QStringList{QStringLiteral("+1 555 0100|12")});
+        QCOMPARE(rows(nameless, pim::ENTITY_NAME, kNameColumns), QStringList{QStringLiteral("|||||||")});
+        QCOMPARE(rows(nameless, pim::ENTITY_PHONE, {pim::phone::Number, pim::phone::Label}), QStringList{QStringLiteral("+1 555 0100|12")});
         QVERIFY(nameless.entities(pim::ENTITY_ORGANIZATION).isEmpty());
 
         // The person that the phone numbered after its phone item, in a later batch.
         const Contact late = bySrcId(*db, QStringLiteral("ZZZ-late"));
         QCOMPARE(late.fullName(), s("小明 王"));
-        QCOMPARE(rows(late, pim::ENTITY_PHONE, {1, 2}), QStringList{QStringLiteral("+33 1 23 45 67 89|1")});
+        QCOMPARE(rows(late, pim::ENTITY_PHONE, {pim::phone::Number, pim::phone::Label}), QStringList{QStringLiteral("+33 1 23 45 67 89|1")});
 
         // The orphan e-mail is nowhere.
         for (const Contact &c : contacts(*db))
             for (const Entity &e : c.entities(pim::ENTITY_EMAIL))
-                QVERIFY(e.text(1) != QStringLiteral("ghost@example.com"));
+                QVERIFY(e.text(pim::email::Address) != QStringLiteral("ghost@example.com"));
 
         // The phone is told the session is over.
         QVERIFY(!m_sim->linesStartingWith(QStringLiteral("mobilesync ") + udid + QStringLiteral(" SDMessageFinishSessionOnDevice")).isEmpty());
