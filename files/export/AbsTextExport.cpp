@@ -39,7 +39,7 @@ constexpr QLatin1StringView kAddressPrefix("Addr:");
 // A labelled value: one column per label word, after the prefix.
 struct LabelledKind
 {
-    int type;
+    pim::EntityType type;
     QLatin1StringView prefix;
     const LabelTable &(*labels)();
     int labelColumn;

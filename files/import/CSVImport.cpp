@@ -25,9 +25,9 @@ const ColumnTable &columnTable()
         };
         using namespace pim;
         // A part of the name, the organization or a value without a label.
-        const auto part = [](int type, int column) { return CsvColumnSpec{type, 0, 0, column}; };
+        const auto part = [](auto type, int column) { return CsvColumnSpec{type, 0, 0, column}; };
         // A labelled value with the given label code.
-        const auto labelledValue = [](int type, int code) {
+        const auto labelledValue = [](auto type, int code) {
             return CsvColumnSpec{type, code, labelled::Label, labelled::Value};
         };
         add({u"Title", u"Prefix", u"Name Prefix"}, part(ENTITY_NAME, name::Prefix));

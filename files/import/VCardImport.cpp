@@ -301,7 +301,7 @@ struct CardBuild
 };
 
 // The X-ABLabel of the property's group: a standard label's code, or a label of its own.
-void applyGroupLabel(const CardBuild &card, int type, const VCardRawProperty &p, Entity &e)
+void applyGroupLabel(const CardBuild &card, pim::EntityType type, const VCardRawProperty &p, Entity &e)
 {
     if (p.group.isEmpty())
         return;
@@ -320,7 +320,7 @@ void applyGroupLabel(const CardBuild &card, int type, const VCardRawProperty &p,
 }
 
 // A value with a label code from its TYPE words, maybe relabelled by its group: one entity each.
-void addLabelled(CardBuild &card, int type, const VCardRawProperty &p, QString value, int labelCode)
+void addLabelled(CardBuild &card, pim::EntityType type, const VCardRawProperty &p, QString value, int labelCode)
 {
     Entity e;
     e.reserve(3); // value, label code, maybe a label of its own

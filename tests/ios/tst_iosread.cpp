@@ -349,8 +349,8 @@ private slots:
         QCOMPARE(QDir(QFileInfo(path).absolutePath()).entryList({QStringLiteral("*.reading*")}, QDir::Files),
                  QStringList());
         if (cancelAfterBatches > 0) {
-            QCOMPARE(m_sim->waitForLine(QStringLiteral("mobilesync %1 SDMessageCancelSession").arg(udid)),
-                     QStringLiteral("mobilesync %1 SDMessageCancelSession after 20 records").arg(udid));
+            QTRY_COMPARE(m_sim->linesStartingWith(QStringLiteral("mobilesync %1 SDMessageCancelSession").arg(udid)),
+                         QStringList{QStringLiteral("mobilesync %1 SDMessageCancelSession after 20 records").arg(udid)});
         }
     }
 

@@ -40,7 +40,7 @@ const Contact *byName(const QList<Contact> &contacts, const QString &name)
 
 struct Expected
 {
-    int type;
+    pim::EntityType type;
     QList<std::pair<int, QString>> values; // column, text
     QList<int> absent;                     // columns that must not be set
 };
@@ -329,9 +329,7 @@ private slots:
 
         LocalDb db(dir.filePath(QStringLiteral("book.db")));
         db.create();
-        Contact stored;
-        bool merged = false;
-        db.saveContacts(Contact(0, QString(), QStringLiteral("Kept")), stored, merged);
+        (void)db.saveContacts(Contact(0, QString(), QStringLiteral("Kept")));
         ItunesContactImporter importer{QDir(folder)};
         try {
             importer.run(db);
