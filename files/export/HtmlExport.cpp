@@ -42,7 +42,7 @@ QString entityList(const QString &title, const QList<Entity> &entities,
     return html + QStringLiteral("</ul>\r\n</div>\r\n");
 }
 
-QString labelled(int type, const Entity &e)
+QString labelledLine(int type, const Entity &e)
 {
     return esc(formatLabelledValue(type, e));
 }
@@ -146,24 +146,24 @@ QByteArray HtmlExport::exportContact(const Contact &contact)
             html += entityList(title, entities, lineOf);
     };
     using namespace pim;
-    listOf(ENTITY_PHONE, QStringLiteral("Phone:"), [](const Entity &e) { return labelled(ENTITY_PHONE, e); });
-    listOf(ENTITY_EMAIL, QStringLiteral("E-Mail:"), [](const Entity &e) { return labelled(ENTITY_EMAIL, e); });
+    listOf(ENTITY_PHONE, QStringLiteral("Phone:"), [](const Entity &e) { return labelledLine(ENTITY_PHONE, e); });
+    listOf(ENTITY_EMAIL, QStringLiteral("E-Mail:"), [](const Entity &e) { return labelledLine(ENTITY_EMAIL, e); });
     listOf(ENTITY_EVENT, QStringLiteral("Date:"), [](const Entity &e) {
         return esc(displayedLabel(ENTITY_EVENT, e) + u':' + dateText(e.text(1)));
     });
-    listOf(ENTITY_IM, QStringLiteral("IM:"), [](const Entity &e) { return labelled(ENTITY_IM, e); });
+    listOf(ENTITY_IM, QStringLiteral("IM:"), [](const Entity &e) { return labelledLine(ENTITY_IM, e); });
     if (organizations.size() >= 2) {
         html += entityList(QStringLiteral("Organization:"), organizations.mid(1), [](const Entity &e) {
             return esc(displayedLabel(ENTITY_ORGANIZATION, e) + u':' + organizationText(e));
         });
     }
     listOf(ENTITY_RELATION, QStringLiteral("Relationship:"),
-           [](const Entity &e) { return labelled(ENTITY_RELATION, e); });
+           [](const Entity &e) { return labelledLine(ENTITY_RELATION, e); });
     listOf(ENTITY_POSTAL, QStringLiteral("Address:"), [](const Entity &e) {
         return QStringLiteral("<b>") + esc(displayedLabel(ENTITY_POSTAL, e)) + QStringLiteral("</b><br/>")
                + esc(formatAddress(e));
     });
-    listOf(ENTITY_WEBSITE, QStringLiteral("Website:"), [](const Entity &e) { return labelled(ENTITY_WEBSITE, e); });
+    listOf(ENTITY_WEBSITE, QStringLiteral("Website:"), [](const Entity &e) { return labelledLine(ENTITY_WEBSITE, e); });
     listOf(ENTITY_NOTE, QStringLiteral("Notes:"), [](const Entity &e) { return esc(e.text(1)); });
     html += QStringLiteral("</div>\r\n");
     return html.toUtf8();
