@@ -28,6 +28,28 @@ QString tr(const char *key)
 // The dialog gets a few updates a second, not one per contact.
 constexpr qint64 kProgressEveryMs = 50;
 
+// True when the stored entity of that id already held exactly these values: the merge rewrote
+// it without changing it (a group membership is rewritten whenever its row id came from another
+// database), and the phone has it already.
+bool unchanged(const Contact &before, int type, const Entity &entity)
+{
+    for (const Entity &old : before.entities(type)) {
+        if (old.id() != entity.id())
+            continue;
+        for (int column = 1; column <= Entity::ColumnCount; ++column) {
+            const QVariant a = old.value(column);
+            const QVariant b = entity.value(column);
+            if (a.isValid() != b.isValid())
+                return false;
+            const bool bytes = a.typeId() == QMetaType::QByteArray || b.typeId() == QMetaType::QByteArray;
+            if (bytes ? a.toByteArray() != b.toByteArray() : a.toString() != b.toString())
+                return false;
+        }
+        return true;
+    }
+    return false;
+}
+
 void appendOnce(QList<qint64> &ids, qint64 id)
 {
     if (!ids.contains(id))
@@ -152,6 +174,9 @@ bool AndroidContactWriter::merge(const Source &source, Pending &pending)
             sinceReport.restart();
         }
 
+        Contact before;
+        if (const qint64 existing = m_cache.findContactIdByName(incoming.fullName()); existing != 0)
+            before = m_cache.loadContact(existing);
         Contact stored;
         bool merged = false;
         const EntityMap written = m_cache.saveContacts(incoming, stored, merged);
@@ -176,8 +201,10 @@ bool AndroidContactWriter::merge(const Source &source, Pending &pending)
             for (auto it = written.cbegin(); it != written.cend(); ++it) {
                 if (it.key() == pim::ENTITY_NAME)
                     continue;
-                for (const Entity &entity : it.value())
-                    appendOnce(pending.written[stored.id()][it.key()], entity.id());
+                for (const Entity &entity : it.value()) {
+                    if (!unchanged(before, it.key(), entity))
+                        appendOnce(pending.written[stored.id()][it.key()], entity.id());
+                }
             }
         } else {
             // Not on the phone yet (new, or cached without ever being sent): the name first,

@@ -198,7 +198,12 @@ private slots:
     void allMergedContactsLeaveThePhoneAlone()
     {
         SimulatedPhone phone(5);
-        const QList<Contact> same = phone.cache().searchContacts(0, QString());
+        QList<Contact> same = phone.cache().searchContacts(0, QString());
+        // As from another database: group memberships by name, without this cache's row ids.
+        for (Contact &contact : same) {
+            for (Entity &membership : contact.entities()[pim::ENTITY_GROUP])
+                membership.removeValue(pim::group::RowId);
+        }
 
         const WriteResult result = transfer(phone, same);
 
