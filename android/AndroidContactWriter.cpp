@@ -6,6 +6,7 @@
 #include "core/model/EntityType.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QSet>
@@ -28,26 +29,49 @@ QString tr(const char *key)
 // The dialog gets a few updates a second, not one per contact.
 constexpr qint64 kProgressEveryMs = 50;
 
-// True when the stored entity of that id already held exactly these values: the merge rewrote
-// it without changing it (a group membership is rewritten whenever its row id came from another
-// database), and the phone has it already.
-bool unchanged(const Contact &before, int type, const Entity &entity)
+// The values of an entity, condensed: what a transfer compares to tell an entity the merge
+// really changed from one it only rewrote with the same values (a group membership whose row id
+// came from another database, a person listed twice whose second entry is undone by the first).
+QByteArray digest(const Entity &entity)
 {
-    for (const Entity &old : before.entities(type)) {
-        if (old.id() != entity.id())
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    for (int column = 1; column <= Entity::ColumnCount; ++column) {
+        const QVariant value = entity.value(column);
+        if (!value.isValid())
             continue;
-        for (int column = 1; column <= Entity::ColumnCount; ++column) {
-            const QVariant a = old.value(column);
-            const QVariant b = entity.value(column);
-            if (a.isValid() != b.isValid())
-                return false;
-            const bool bytes = a.typeId() == QMetaType::QByteArray || b.typeId() == QMetaType::QByteArray;
-            if (bytes ? a.toByteArray() != b.toByteArray() : a.toString() != b.toString())
-                return false;
-        }
-        return true;
+        hash.addData(QByteArray::number(column));
+        hash.addData(value.typeId() == QMetaType::QByteArray ? QByteArray("b") : QByteArray("t"));
+        hash.addData(value.typeId() == QMetaType::QByteArray ? value.toByteArray() : value.toString().toUtf8());
+        hash.addData(QByteArrayView("\0", 1));
     }
-    return false;
+    return hash.result();
+}
+
+// The contact with every value the phone keeps in the form a reading of the phone gives it (an
+// event's date as a date-time, a label word's code, a formatted address...). The cache mirrors
+// the phone, so the merge must compare like with like: a birthday stored as a plain date would
+// otherwise count as new on every transfer and reach the phone once more each time. Values the
+// phone does not keep are dropped: the next reading of the phone would drop them from the cache
+// anyway, and until then they would make the same entity differ from the phone's.
+Contact asThePhoneHoldsIt(Contact contact)
+{
+    for (auto it = contact.entities().begin(); it != contact.entities().end(); ++it) {
+        const int type = it.key();
+        if (type == pim::ENTITY_PHOTO)
+            continue; // bytes travel unchanged
+        for (Entity &entity : it.value()) {
+            Entity bare;
+            bare.setId(1); // any identifier: only the fields are read back
+            for (int column = 1; column <= Entity::ColumnCount; ++column) {
+                if (entity.contains(column))
+                    bare.setValue(column, entity.value(column));
+            }
+            Entity decoded(entity.id(), entity.srcId());
+            androidrecord::decodeEntity(androidrecord::encodeEntity(type, 1, 1, bare).split(u','), type, decoded);
+            entity = decoded;
+        }
+    }
+    return contact;
 }
 
 void appendOnce(QList<qint64> &ids, qint64 id)
@@ -70,6 +94,8 @@ struct AndroidContactWriter::Pending
     QMap<qint64, QMap<int, QList<qint64>>> written;
     // Contact id -> identifier of its name entity on the phone.
     QHash<qint64, QString> phoneIds;
+    // Entity id -> digest of its values before this run, for the phone's entities it rewrote.
+    QHash<qint64, QByteArray> before;
 };
 
 AndroidContactWriter::Source AndroidContactWriter::listSource(QList<Contact> contacts)
@@ -161,7 +187,7 @@ bool AndroidContactWriter::merge(const Source &source, Pending &pending)
     for (qsizetype index = 0; index < source.count; ++index) {
         if (canceled())
             return false;
-        const Contact incoming = source.contactAt(index);
+        const Contact incoming = asThePhoneHoldsIt(source.contactAt(index));
         if (incoming.entities(pim::ENTITY_NAME).isEmpty() && incoming.fullName().trimmed().isEmpty()) {
             // Nothing to call it by: the phone cannot create it, and the cache must not hold
             // what the phone does not.
@@ -202,8 +228,14 @@ bool AndroidContactWriter::merge(const Source &source, Pending &pending)
                 if (it.key() == pim::ENTITY_NAME)
                     continue;
                 for (const Entity &entity : it.value()) {
-                    if (!unchanged(before, it.key(), entity))
-                        appendOnce(pending.written[stored.id()][it.key()], entity.id());
+                    if (!pending.before.contains(entity.id())) {
+                        const QList<Entity> &old = before.entities(it.key());
+                        const auto found = std::find_if(old.cbegin(), old.cend(),
+                                                        [&entity](const Entity &e) { return e.id() == entity.id(); });
+                        if (found != old.cend())
+                            pending.before.insert(entity.id(), digest(*found));
+                    }
+                    appendOnce(pending.written[stored.id()][it.key()], entity.id());
                 }
             }
         } else {
@@ -221,6 +253,26 @@ bool AndroidContactWriter::merge(const Source &source, Pending &pending)
             }
         }
     }
+
+    // What the merge rewrote to the values it had before the run is not news to the phone.
+    for (auto contact = pending.written.begin(); contact != pending.written.end();) {
+        if (!pending.creating.contains(contact.key())) {
+            const Contact current = m_cache.loadContact(contact.key());
+            for (auto type = contact->begin(); type != contact->end();) {
+                const QList<Entity> &stored = current.entities(type.key());
+                type->removeIf([&](qint64 id) {
+                    const auto old = pending.before.constFind(id);
+                    if (old == pending.before.cend())
+                        return false;
+                    const auto now = std::find_if(stored.cbegin(), stored.cend(), [id](const Entity &e) { return e.id() == id; });
+                    return now != stored.cend() && digest(*now) == *old;
+                });
+                type = type->isEmpty() ? contact->erase(type) : std::next(type);
+            }
+        }
+        contact = contact->isEmpty() ? pending.written.erase(contact) : std::next(contact);
+    }
+    pending.before.clear();
 
     m_plan.newContacts = pending.toCreate.size();
     if (!pending.toCreate.isEmpty())
