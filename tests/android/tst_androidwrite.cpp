@@ -246,6 +246,35 @@ private slots:
         QVERIFY2(difference.isEmpty(), qPrintable(difference));
     }
 
+    void secondTransferSendsNothing()
+    {
+        SimulatedPhone phone(0);
+        // As another database holds it: a plain date, an address with parts the phone does not
+        // keep, a group by name only.
+        const Contact contact = namedContact(
+            QStringLiteral("Chidi"), QStringLiteral("Okafor"),
+            {{pim::ENTITY_EVENT, testing::entity({{pim::event::Date, QStringLiteral("1990-02-28")},
+                                                  {pim::event::Label, QStringLiteral("3")}})},
+             {pim::ENTITY_POSTAL, testing::entity({{pim::postal::Street, QStringLiteral("Allen Ave 5")},
+                                                   {pim::postal::City, QStringLiteral("Ikeja")},
+                                                   {pim::postal::PoBox, QStringLiteral("PO 77")},
+                                                   {pim::postal::CountryCode, QStringLiteral("NG")},
+                                                   {pim::postal::Label, QStringLiteral("1")}})},
+             {pim::ENTITY_GROUP, testing::entity({{pim::group::Name, QStringLiteral("Família")}})}});
+        QVERIFY2(transfer(phone, {contact}).error.isEmpty(), "first transfer failed");
+        const qsizetype linesAfterFirst = phone.received().size();
+
+        const WriteResult again = transfer(phone, {contact, contact});
+
+        QVERIFY2(again.error.isEmpty(), qPrintable(again.error));
+        QCOMPARE(again.success,
+                 QStringLiteral("Successfully transferred 0 contacts to Android,with 2 repeated contacts merged."));
+        QCOMPARE(phone.received().size(), linesAfterFirst);
+        QCOMPARE(countLines(phone.received(), "$ent:6/"), 1);
+        const QString difference = compareCacheWithBook(phone.cache(), phone.book());
+        QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    }
+
     void misbehavingPhoneFailsAndKeepsTheCache_data()
     {
         QTest::addColumn<QString>("fault");
