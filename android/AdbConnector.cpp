@@ -1,6 +1,6 @@
 #include "android/AdbConnector.h"
 
-#include "app/DataFolders.h"
+#include "core/folders/DataFolders.h"
 
 #include <QCoreApplication>
 #include <QFile>

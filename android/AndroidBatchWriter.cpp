@@ -39,6 +39,10 @@ void connectReceiver(QTcpSocket &socket, IAndroidConnector &connector, int port)
     if (!socket.waitForConnected(companion::kConnectTimeoutMs)) {
         raise(QCoreApplication::translate("QObject", "IDS_ANDROID_CONNECT_FAIL%0:%1").arg(host, QString::number(port)));
     }
+    // Every batch ends in a short "$end:" that the phone must see before it answers; left to
+    // Nagle's algorithm it would wait for the acknowledgement of the records first, a delay on
+    // every batch.
+    socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
 }
 
 QList<std::pair<qsizetype, QString>> parseBatchAnswer(QByteArrayView argument, const QStringList &sentIds)

@@ -97,7 +97,7 @@ AndroidContactReader::Outcome AndroidContactReader::run()
 
     report(tr("IDS_SYNC_BACKING"), 0, 0);
     const PageCacheLimit pageCache(m_cache);
-    m_cache.beginTransaction();
+    LocalDb::Transaction transaction(m_cache);
     try {
         const QStringList indexes = m_cache.suspendIndexes();
         QHash<qint64, qint64> contactIds; // phone's contact key -> local contact id
@@ -155,17 +155,13 @@ AndroidContactReader::Outcome AndroidContactReader::run()
                 }
             } else if (line.startsWith("$bye:")) {
                 m_cache.restoreIndexes(indexes);
-                m_cache.endTransaction(true);
+                transaction.commit();
                 socket.close();
                 return Outcome::Done;
             }
         }
     } catch (const TransferCanceled &) {
         qDebug("Sync from Android, User canceled.");
-        m_cache.endTransaction(false);
         return Outcome::Canceled;
-    } catch (...) {
-        m_cache.endTransaction(false);
-        throw;
     }
 }

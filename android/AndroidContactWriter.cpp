@@ -138,44 +138,29 @@ QString AndroidContactWriter::successText() const
 AndroidContactWriter::Outcome AndroidContactWriter::run(const Source &source)
 {
     m_plan = {};
-    m_cache.beginTransaction();
     try {
+        LocalDb::Transaction transaction(m_cache); // rolled back unless committed below
         Pending pending;
-        if (!merge(source, pending)) {
-            m_cache.endTransaction(false);
+        if (!merge(source, pending))
             return Outcome::Canceled;
-        }
         if (m_plan.sendsAnything()) {
-            if (canceled()) {
-                m_cache.endTransaction(false);
+            if (canceled())
                 return Outcome::Canceled;
-            }
             send(pending);
         }
-        m_cache.endTransaction(true);
+        transaction.commit();
         return Outcome::Done;
     } catch (const simpleprotocol::TransferCanceled &) {
-        m_cache.endTransaction(false);
         return Outcome::Canceled;
-    } catch (...) {
-        m_cache.endTransaction(false);
-        throw;
     }
 }
 
 AndroidContactWriter::Outcome AndroidContactWriter::dryRun(const Source &source)
 {
     m_plan = {};
-    m_cache.beginTransaction();
-    try {
-        Pending pending;
-        const bool done = merge(source, pending);
-        m_cache.endTransaction(false);
-        return done ? Outcome::Done : Outcome::Canceled;
-    } catch (...) {
-        m_cache.endTransaction(false);
-        throw;
-    }
+    const LocalDb::Transaction transaction(m_cache); // never committed: the merge is only counted
+    Pending pending;
+    return merge(source, pending) ? Outcome::Done : Outcome::Canceled;
 }
 
 bool AndroidContactWriter::merge(const Source &source, Pending &pending)
@@ -203,10 +188,10 @@ bool AndroidContactWriter::merge(const Source &source, Pending &pending)
         Contact before;
         if (const qint64 existing = m_cache.findContactIdByName(incoming.fullName()); existing != 0)
             before = m_cache.loadContact(existing);
-        Contact stored;
-        bool merged = false;
-        const EntityMap written = m_cache.saveContacts(incoming, stored, merged);
-        if (merged)
+        LocalDb::SaveResult saved = m_cache.saveContacts(incoming);
+        const Contact &stored = saved.stored;
+        const EntityMap &written = saved.written;
+        if (saved.merged)
             ++m_plan.merged;
 
         Entity name;

@@ -402,8 +402,8 @@ SyntheticAddressBook::WriteSummary SyntheticAddressBook::writeDatabase(LocalDb &
     constexpr int sliceSize = 4096;
     WriteSummary summary;
     db.create();
-    db.beginTransaction();
-    try {
+    LocalDb::Transaction transaction(db);
+    {
         const QHash<QString, qint64> groupIds = createGroups(db);
         for (int first = 0; first < count; first += sliceSize) {
             QList<Contact> slice = contacts(first, std::min(sliceSize, count - first));
@@ -422,10 +422,7 @@ SyntheticAddressBook::WriteSummary SyntheticAddressBook::writeDatabase(LocalDb &
                 }
             }
         }
-        db.endTransaction(true);
-    } catch (...) {
-        db.endTransaction(false);
-        throw;
+        transaction.commit();
     }
     return summary;
 }

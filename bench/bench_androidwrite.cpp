@@ -140,13 +140,10 @@ double phaseMerge(const QString &dir, int count)
     cache.create();
     QElapsedTimer clock;
     clock.start();
-    cache.beginTransaction();
-    for (int i = 0; i < count; ++i) {
-        Contact stored;
-        bool merged = false;
-        (void)cache.saveContacts(book.contact(i), stored, merged);
-    }
-    cache.endTransaction(true);
+    LocalDb::Transaction transaction(cache);
+    for (int i = 0; i < count; ++i)
+        (void)cache.saveContacts(book.contact(i));
+    transaction.commit();
     return double(clock.nsecsElapsed()) / 1e9;
 }
 

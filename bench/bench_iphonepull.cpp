@@ -11,8 +11,8 @@
 #include "ios/IOSSyncContactHandler.h"
 #include "ios/IOSSyncHandler.h"
 #include "ios/MobileSyncSession.h"
-#include "tests/common/TestContacts.h"
-#include "tests/ios/IphoneSimulator.h"
+#include "TestContacts.h"
+#include "IphoneSimulator.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -120,11 +120,11 @@ int main(int argc, char **argv)
             MobileSyncSession session(udid, SyncAnchors::contactsNow());
             session.connect();
             const PageCacheLimit pageCache(storeDb); // as the reader does
-            storeDb.beginTransaction();
+            LocalDb::Transaction transaction(storeDb);
             const QStringList indexes = storeDb.suspendIndexes();
             session.getAllRecords(timed);
             storeDb.restoreIndexes(indexes);
-            storeDb.endTransaction(true);
+            transaction.commit();
         }
         std::printf("round %d: timed pull %lld ms, of which storing %lld ms\n", round + 1,
                     static_cast<long long>(timedClock.elapsed()), static_cast<long long>(timed.ms()));

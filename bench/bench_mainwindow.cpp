@@ -2,7 +2,7 @@
 // until its contact list is painted, then selecting a contact and searching; with the
 // process's peak memory. Runs offscreen on a private data folder; a program run by hand.
 
-#include "app/DataFolders.h"
+#include "core/folders/DataFolders.h"
 #include "bench/PeakMemory.h"
 #include "ui/mainwindow/MainWindow.h"
 #include "ui/mainwindow/MainWindowUi.h"

@@ -62,23 +62,16 @@ double saveAll(LocalDb &db, const QList<Contact> &contacts, int n, int &merged, 
 {
     merged = 0;
     rowsWritten = 0;
-    db.beginTransaction();
+    LocalDb::Transaction transaction(db);
     QElapsedTimer timer;
     timer.start();
-    try {
-        for (int i = 0; i < n; ++i) {
-            Contact result;
-            bool wasMerged = false;
-            const EntityMap written = db.saveContacts(contacts.at(i), result, wasMerged);
-            merged += wasMerged ? 1 : 0;
-            for (const QList<Entity> &list : written)
-                rowsWritten += list.size();
-        }
-        db.endTransaction(true);
-    } catch (...) {
-        db.endTransaction(false);
-        throw;
+    for (int i = 0; i < n; ++i) {
+        const LocalDb::SaveResult saved = db.saveContacts(contacts.at(i));
+        merged += saved.merged ? 1 : 0;
+        for (const QList<Entity> &list : saved.written)
+            rowsWritten += list.size();
     }
+    transaction.commit();
     return elapsedMs(timer);
 }
 

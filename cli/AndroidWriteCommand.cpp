@@ -7,7 +7,7 @@
 #include "android/AndroidDeviceId.h"
 #include "android/AndroidLocalPort.h"
 #include "android/AndroidWifiConnector.h"
-#include "app/DataFolders.h"
+#include "core/folders/DataFolders.h"
 #include "cli/CliError.h"
 #include "cli/ContactCopy.h"
 #include "cli/ContactJson.h"

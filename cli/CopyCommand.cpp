@@ -51,19 +51,16 @@ void CopyCommand::execute(const CliInvocation &invocation, QTextStream &out)
 
     qint64 copied = 0;
     qint64 merged = 0;
-    destination->beginTransaction();
+    LocalDb::Transaction transaction(*destination);
     try {
         for (const Contact &contact : contacts) {
-            Contact stored;
-            bool wasMerged = false;
-            (void)destination->saveContacts(prepareForCopy(contact, sourceGroups), stored, wasMerged);
+            const bool wasMerged = destination->saveContacts(prepareForCopy(contact, sourceGroups)).merged;
             ++copied;
             if (wasMerged)
                 ++merged;
         }
-        destination->endTransaction(true);
+        transaction.commit();
     } catch (const std::exception &e) {
-        destination->endTransaction(false);
         throw CliError::failure(QStringLiteral("copy failed, nothing was copied: %1").arg(QString::fromUtf8(e.what())));
     }
 

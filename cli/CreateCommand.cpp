@@ -1,6 +1,6 @@
 #include "cli/CreateCommand.h"
 
-#include "app/DataFolders.h"
+#include "core/folders/DataFolders.h"
 #include "cli/CliError.h"
 #include "cli/DbResolver.h"
 #include "core/localdb/LocalDb.h"

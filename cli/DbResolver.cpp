@@ -1,6 +1,6 @@
 #include "cli/DbResolver.h"
 
-#include "app/DataFolders.h"
+#include "core/folders/DataFolders.h"
 #include "cli/CliError.h"
 
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "cli/DbsCommand.h"
 
-#include "app/DataFolders.h"
+#include "core/folders/DataFolders.h"
 #include "cli/DbResolver.h"
 
 #include <QJsonArray>

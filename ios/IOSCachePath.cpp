@@ -1,6 +1,6 @@
 #include "ios/IOSCachePath.h"
 
-#include "app/DataFolders.h"
+#include "core/folders/DataFolders.h"
 
 bool isValidUdid(const QString &udid)
 {

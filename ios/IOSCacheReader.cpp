@@ -48,10 +48,9 @@ void IOSCacheReader::run()
     }
 
     const PageCacheLimit pageCache(*m_db);
-    bool inTransaction = false;
-    try {
-        m_db->beginTransaction();
-        inTransaction = true;
+    // The whole pull or nothing: an error anywhere rolls back what was stored of it.
+    LocalDb::Transaction transaction(*m_db);
+    {
         const QStringList indexes = m_db->suspendIndexes();
         {
             // Storing overlaps with receiving; the handler's thread is done before the commit.
@@ -63,17 +62,7 @@ void IOSCacheReader::run()
             qDebug("IOS Sync, %lld items named no person of this pull",
                    static_cast<long long>(handler->pendingItemCount()));
         m_db->restoreIndexes(indexes);
-        m_db->endTransaction(true);
-        inTransaction = false;
+        transaction.commit();
         m_contactCount = handler->contactCount();
-    } catch (const std::exception &) {
-        if (inTransaction) {
-            try {
-                m_db->endTransaction(false);
-            } catch (const std::exception &rollback) {
-                qDebug("IOS Sync, rollback failed: %s", rollback.what());
-            }
-        }
-        throw;
     }
 }

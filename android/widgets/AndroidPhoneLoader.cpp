@@ -4,7 +4,7 @@
 #include "android/AndroidDeviceId.h"
 #include "android/AndroidLocalPort.h"
 #include "android/widgets/SyncRestoreThread.h"
-#include "app/DataFolders.h"
+#include "core/folders/DataFolders.h"
 #include "ui/common/MessageBoxes.h"
 #include "ui/common/TaskRunner.h"
 

@@ -224,6 +224,43 @@ void LocalDb::endTransaction(bool commit)
         m_db.rollbackTran();
 }
 
+LocalDb::Transaction::Transaction(LocalDb &db)
+    : m_db(db)
+{
+    m_db.beginTransaction();
+    m_level = m_db.m_db.transactionDepth();
+}
+
+LocalDb::Transaction::~Transaction()
+{
+    if (m_committed)
+        return;
+    // Down to below this guard's level: a level opened inside it and left open goes too, so
+    // nothing of this batch survives to be committed by an enclosing transaction.
+    for (int depth = m_db.m_db.transactionDepth(); depth >= m_level;) {
+        m_db.m_db.rollbackTran();
+        const int after = m_db.m_db.transactionDepth();
+        if (after >= depth)
+            break; // closed connection: nothing left to undo
+        depth = after;
+    }
+}
+
+void LocalDb::Transaction::commit()
+{
+    if (m_committed)
+        return;
+    // Committing at another depth would end a level that is not this guard's.
+    const int depth = m_db.m_db.transactionDepth();
+    if (depth < m_level)
+        throw Sqlite3Exception(SQLITE_ABORT, "the changes were not saved: an earlier error ended the transaction");
+    if (depth > m_level)
+        throw Sqlite3Exception(SQLITE_MISUSE,
+                               "the changes were not saved: a transaction begun inside this one is still open");
+    m_db.endTransaction(true);
+    m_committed = true;
+}
+
 void LocalDb::setPageCacheKiB(int kib)
 {
     ensureOpen();
@@ -313,15 +350,10 @@ void LocalDb::deleteContact(qint64 contactId)
 {
     ensureOpen();
     // Both statements or neither: a contact row without its data would vanish from every list.
-    m_db.beginTran();
-    try {
-        m_db.executeThrow(QStringLiteral("delete from data where contact_id=%1").arg(contactId));
-        m_db.executeThrow(QStringLiteral("delete from contact where _id=%1").arg(contactId));
-        m_db.commitTran();
-    } catch (...) {
-        m_db.rollbackTran();
-        throw;
-    }
+    Transaction transaction(*this);
+    m_db.executeThrow(QStringLiteral("delete from data where contact_id=%1").arg(contactId));
+    m_db.executeThrow(QStringLiteral("delete from contact where _id=%1").arg(contactId));
+    transaction.commit();
 }
 
 qint64 LocalDb::findContactIdByName(const QString &name)
@@ -590,13 +622,18 @@ Entity LocalDb::setContactGroup(qint64 contactId, qint64 groupId, const QString 
     return membership;
 }
 
-EntityMap LocalDb::saveContacts(const Contact &incoming, Contact &result, bool &merged)
+LocalDb::SaveResult LocalDb::saveContacts(const Contact &incoming)
 {
     ensureOpen();
     const qint64 existingId = findContactIdByName(incoming.fullName());
-    m_db.beginTran();
-    EntityMap written;
-    try {
+    // On an exception the guard rolls back and the original message reaches the caller: the
+    // user must see why the save failed.
+    Transaction transaction(*this);
+    SaveResult saved;
+    Contact &result = saved.stored;
+    bool &merged = saved.merged;
+    EntityMap &written = saved.written;
+    {
         if (existingId != 0) {
             merged = true;
             result = loadContact(existingId);
@@ -632,10 +669,7 @@ EntityMap LocalDb::saveContacts(const Contact &incoming, Contact &result, bool &
         }
         // Entity types with nothing stored leave no empty list behind in the result.
         result.entities().removeIf([](const auto &entry) { return entry.value().isEmpty(); });
-        m_db.commitTran();
-    } catch (...) {
-        m_db.rollbackTran();
-        throw; // keep the original message: the user must see why the save failed
+        transaction.commit();
     }
-    return written;
+    return saved;
 }

@@ -36,6 +36,31 @@ public:
     void beginTransaction();
     void endTransaction(bool commit);
 
+    // A transaction for the length of a scope: begun on construction, rolled back by the
+    // destructor unless commit() was called, so an exception or an early return undoes the batch.
+    // Inside an open transaction it joins it as a savepoint: its commit() keeps the work for the
+    // enclosing level to commit or roll back, its rollback undoes only its own work.
+    class Transaction final
+    {
+    public:
+        explicit Transaction(LocalDb &db);
+        ~Transaction();
+        Transaction(const Transaction &) = delete;
+        Transaction &operator=(const Transaction &) = delete;
+
+        // Ends this level keeping its work. Once it has succeeded, further calls do nothing.
+        // When it throws, the transaction stays open and the destructor rolls it back. Throws
+        // too when this level was already ended (SQLite aborts a transaction after some errors)
+        // or a level begun inside it is still open.
+        void commit();
+        [[nodiscard]] bool committed() const { return m_committed; }
+
+    private:
+        LocalDb &m_db;
+        int m_level = 0; // the nesting depth this guard opened
+        bool m_committed = false;
+    };
+
     // SQLite's page cache for this connection. The default keeps merging into books of 100k
     // contacts fast; a load that only appends (reading a phone) needs little, and then memory
     // does not grow with the size of the phone.
@@ -76,9 +101,15 @@ public:
     void removeGroupMembership(qint64 contactId);
     Entity setContactGroup(qint64 contactId, qint64 groupId, const QString &groupName);
 
+    struct SaveResult
+    {
+        Contact stored;      // the contact as the database now holds it
+        bool merged = false; // a stored contact of the same full name took the incoming one
+        EntityMap written;   // every entity inserted or updated, by type
+    };
     // Stores one incoming contact, merging it into a stored contact of the same full name.
-    // Returns every entity inserted or updated, by type.
-    EntityMap saveContacts(const Contact &incoming, Contact &result, bool &merged);
+    // All of it or nothing: it runs in its own transaction, joining the caller's when one is open.
+    SaveResult saveContacts(const Contact &incoming);
 
     // The columns stored for an entity type, as column numbers; empty for unknown types.
     [[nodiscard]] static const QList<int> &columnsOfType(int type);

@@ -8,34 +8,25 @@ ContactFileImporter::Result ContactFileImporter::run(AbsImport &importer, LocalD
     Result result;
     const qsizetype total = importer.count();
     qsizetype current = 0;
-    db.beginTransaction();
-    try {
-        while (importer.hasNext()) {
-            if (progress && !progress(current + 1, total)) {
-                importer.close();
-                db.endTransaction(false);
-                result.canceled = true;
-                return result;
-            }
-            ++current;
-            const std::optional<Contact> contact = importer.next();
-            if (!contact) {
-                ++result.unreadable;
-                continue;
-            }
-            if (contact->fullName().trimmed().isEmpty())
-                continue; // nothing to name it by; importers name whatever holds data
-            Contact stored;
-            bool merged = false;
-            (void)db.saveContacts(*contact, stored, merged);
-            ++(merged ? result.merged : result.imported);
+    LocalDb::Transaction transaction(db); // a cancel or an error leaves the database as it was
+    while (importer.hasNext()) {
+        if (progress && !progress(current + 1, total)) {
+            importer.close();
+            result.canceled = true;
+            return result;
         }
-        importer.close();
-        db.endTransaction(true);
-    } catch (...) {
-        db.endTransaction(false);
-        throw;
+        ++current;
+        const std::optional<Contact> contact = importer.next();
+        if (!contact) {
+            ++result.unreadable;
+            continue;
+        }
+        if (contact->fullName().trimmed().isEmpty())
+            continue; // nothing to name it by; importers name whatever holds data
+        ++(db.saveContacts(*contact).merged ? result.merged : result.imported);
     }
+    importer.close();
+    transaction.commit();
     result.problems = importer.problems();
     return result;
 }

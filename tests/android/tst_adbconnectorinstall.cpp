@@ -6,8 +6,8 @@
 #include "android/AdbConnector.h"
 #include "android/AndroidContactReader.h"
 #include "android/AndroidContactsDb.h"
-#include "app/DataFolders.h"
-#include "tests/common/TestContacts.h"
+#include "core/folders/DataFolders.h"
+#include "TestContacts.h"
 
 #include <QElapsedTimer>
 #include <QFile>

@@ -7,8 +7,8 @@
 #include "android/AndroidContactReader.h"
 #include "android/AndroidContactsDb.h"
 #include "android/AndroidWifiConnector.h"
-#include "app/DataFolders.h"
-#include "tests/common/TestContacts.h"
+#include "core/folders/DataFolders.h"
+#include "TestContacts.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

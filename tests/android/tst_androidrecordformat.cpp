@@ -4,7 +4,7 @@
 #include "core/model/ContactFormat.h"
 #include "core/model/Entity.h"
 #include "core/model/EntityType.h"
-#include "tests/common/TestContacts.h"
+#include "TestContacts.h"
 
 #include <QTest>
 

@@ -176,11 +176,11 @@ private slots:
         }
         QVERIFY(withoutGroup.id() != 0);
         // Move one into a new group, take the other one out of every group.
-        cache.beginTransaction();
+        LocalDb::Transaction transaction(cache);
         const qint64 friends = cache.ensureGroup(QStringLiteral("Friends ✓"));
         cache.removeGroupMembership(inGroup.id());
         (void)cache.setContactGroup(inGroup.id(), friends, QStringLiteral("Friends ✓"));
-        cache.endTransaction(true);
+        transaction.commit();
         const QList<Contact> changed{cache.loadContact(inGroup.id()), cache.loadContact(withoutGroup.id())};
 
         QCOMPARE(send(phone, [&](AndroidChangeSender &s) { return s.sendGroups(changed); }), QString());

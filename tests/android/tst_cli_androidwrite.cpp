@@ -47,13 +47,10 @@ private slots:
         {
             LocalDb book(db);
             book.create();
-            book.beginTransaction();
-            for (const Contact &contact : phone.sourceContacts(30)) {
-                Contact stored;
-                bool merged = false;
-                (void)book.saveContacts(contact, stored, merged);
-            }
-            book.endTransaction(true);
+            LocalDb::Transaction transaction(book);
+            for (const Contact &contact : phone.sourceContacts(30))
+                (void)book.saveContacts(contact);
+            transaction.commit();
         }
         const QString serial = SimulatedPhone::kSerial;
         const QString port = QString::number(phone.port());

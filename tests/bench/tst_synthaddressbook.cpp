@@ -267,12 +267,8 @@ private slots:
         for (int i = 0; i < count; ++i)
             ++cardsPerName[asciiCaseFolded(m_sample.at(i).fullName())];
         int firstPassMerges = 0;
-        for (int i = 0; i < count; ++i) {
-            Contact result;
-            bool merged = false;
-            (void)db.saveContacts(m_sample.at(i), result, merged);
-            firstPassMerges += merged ? 1 : 0;
-        }
+        for (int i = 0; i < count; ++i)
+            firstPassMerges += db.saveContacts(m_sample.at(i)).merged ? 1 : 0;
         db.endTransaction(true);
         QCOMPARE(firstPassMerges, count - int(cardsPerName.size()));
         QCOMPARE(db.searchContacts(0, QString()).size(), cardsPerName.size());
@@ -283,9 +279,7 @@ private slots:
         db.beginTransaction();
         for (int i = 0; i < count; ++i) {
             const Contact &incoming = m_sample.at(i);
-            Contact result;
-            bool merged = false;
-            const EntityMap written = db.saveContacts(incoming, result, merged);
+            const auto [result, merged, written] = db.saveContacts(incoming);
             QVERIFY(merged);
             if (cardsPerName.value(asciiCaseFolded(incoming.fullName())) == 1)
                 QVERIFY2(written.isEmpty(), qPrintable(incoming.fullName()));

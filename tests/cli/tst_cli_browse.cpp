@@ -2,7 +2,7 @@
 #include "core/localdb/LocalDb.h"
 #include "core/model/ContactFormat.h"
 #include "core/model/EntityType.h"
-#include "tests/cli/CliTestSupport.h"
+#include "CliTestSupport.h"
 
 #include <QFile>
 #include <QJsonArray>

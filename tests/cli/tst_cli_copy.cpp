@@ -2,7 +2,7 @@
 #include "core/localdb/LocalDb.h"
 #include "core/localdb/Sqlite3DB.h"
 #include "core/model/EntityType.h"
-#include "tests/cli/CliTestSupport.h"
+#include "CliTestSupport.h"
 
 #include <QJsonObject>
 #include <QTest>

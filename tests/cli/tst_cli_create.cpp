@@ -1,7 +1,7 @@
 // create: a new empty database in the local database folder, never over an existing one,
 // never outside the folder.
 #include "core/localdb/LocalDb.h"
-#include "tests/cli/CliTestSupport.h"
+#include "CliTestSupport.h"
 
 #include <QCryptographicHash>
 #include <QDir>

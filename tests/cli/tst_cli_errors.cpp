@@ -1,6 +1,6 @@
 // Every failure: one line on stderr, nothing on stdout, exit 2 for usage errors, 1 otherwise.
 #include "core/localdb/Sqlite3DB.h"
-#include "tests/cli/CliTestSupport.h"
+#include "CliTestSupport.h"
 
 #include <QCryptographicHash>
 #include <QDir>

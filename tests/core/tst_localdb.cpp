@@ -1,11 +1,14 @@
 #include "core/localdb/LocalDb.h"
 #include "core/localdb/Sqlite3Exception.h"
 #include "core/model/ContactFormat.h"
-#include "tests/common/TestContacts.h"
+#include "core/model/EntityColumns.h"
+#include "TestContacts.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <stdexcept>
 
 using namespace testing;
 
@@ -39,6 +42,36 @@ class TestLocalDb final : public QObject
             db.insertEntity(c.id(), type, e);
         return c.id();
     }
+
+    static Contact person(const QString &name, const QString &number)
+    {
+        Contact c(0, QString(), name);
+        c.addEntity(pim::ENTITY_PHONE, entity({{pim::phone::Number, number}}));
+        return c;
+    }
+
+    // What another program sees: only committed contacts, and only while no write is left open.
+    static QStringList storedNames(const QString &path)
+    {
+        return rawColumn(path, QStringLiteral("select full_name from contact order by full_name"));
+    }
+
+    // The connection can run the next batch: a guard begun now is a real transaction again.
+    static void nextBatchIsDurable(LocalDb &db)
+    {
+        LocalDb::Transaction next(db);
+        db.saveContacts(person(QStringLiteral("Next"), QStringLiteral("9")));
+        next.commit();
+        QVERIFY(storedNames(db.path()).contains(QStringLiteral("Next")));
+    }
+
+    // A LocalDb whose connection a test may use directly.
+    class OpenLocalDb final : public LocalDb
+    {
+    public:
+        using LocalDb::LocalDb;
+        using LocalDb::db;
+    };
 
     static QStringList names(const QList<Contact> &contacts)
     {
@@ -596,6 +629,177 @@ private slots:
         db.endTransaction(false);
         db.endTransaction(true);
         QCOMPARE(names(db.searchContacts(0, QString())), QStringList{QStringLiteral("Kept")});
+    }
+
+    void transactionGuardKeepsTheBatchOnlyWhenCommitted_data()
+    {
+        QTest::addColumn<int>("commits");
+        QTest::addColumn<bool>("throws");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("committed") << 1 << false << true;
+        QTest::newRow("committed twice") << 2 << false << true;
+        QTest::newRow("left without commit") << 0 << false << false;
+        QTest::newRow("exception before commit") << 0 << true << false;
+        QTest::newRow("exception after commit") << 1 << true << true;
+    }
+
+    void transactionGuardKeepsTheBatchOnlyWhenCommitted()
+    {
+        QFETCH(int, commits);
+        QFETCH(bool, throws);
+        QFETCH(bool, kept);
+        const QString path = freshPath();
+        LocalDb db(path);
+        db.create();
+        db.saveContacts(person(QStringLiteral("Earlier"), QStringLiteral("1")));
+        try {
+            LocalDb::Transaction transaction(db);
+            db.saveContacts(person(QStringLiteral("Batch A"), QStringLiteral("2")));
+            db.saveContacts(person(QStringLiteral("Batch B"), QStringLiteral("3")));
+            for (int i = 0; i < commits; ++i)
+                transaction.commit();
+            QCOMPARE(transaction.committed(), commits > 0);
+            if (throws)
+                throw std::runtime_error("the phone went away");
+        } catch (const std::runtime_error &e) {
+            QVERIFY(throws);
+            QCOMPARE(QByteArray(e.what()), QByteArray("the phone went away")); // reaches the caller as it was
+        }
+        const QStringList expected = kept ? QStringList{QStringLiteral("Batch A"), QStringLiteral("Batch B"),
+                                                        QStringLiteral("Earlier")}
+                                          : QStringList{QStringLiteral("Earlier")};
+        QCOMPARE(storedNames(path), expected);
+        QCOMPARE(rawColumn(path, QStringLiteral("select count(*) from data")),
+                 QStringList{QString::number(expected.size())});
+        nextBatchIsDurable(db);
+    }
+
+    void nestedTransactionGuardJoinsTheOuter_data()
+    {
+        QTest::addColumn<bool>("innerCommits");
+        QTest::addColumn<bool>("outerCommits");
+        QTest::addColumn<QStringList>("expected");
+        const QString earlier = QStringLiteral("Earlier");
+        const QString inner = QStringLiteral("Inner");
+        const QString outer = QStringLiteral("Outer");
+        QTest::newRow("both commit") << true << true << QStringList{earlier, inner, outer};
+        QTest::newRow("inner commits, outer rolls back") << true << false << QStringList{earlier};
+        QTest::newRow("inner rolls back, outer commits") << false << true << QStringList{earlier, outer};
+        QTest::newRow("both roll back") << false << false << QStringList{earlier};
+    }
+
+    void nestedTransactionGuardJoinsTheOuter()
+    {
+        QFETCH(bool, innerCommits);
+        QFETCH(bool, outerCommits);
+        QFETCH(QStringList, expected);
+        const QString path = freshPath();
+        LocalDb db(path);
+        db.create();
+        db.saveContacts(person(QStringLiteral("Earlier"), QStringLiteral("1")));
+        {
+            LocalDb::Transaction outer(db);
+            db.saveContacts(person(QStringLiteral("Outer"), QStringLiteral("2")));
+            {
+                LocalDb::Transaction inner(db);
+                db.saveContacts(person(QStringLiteral("Inner"), QStringLiteral("3")));
+                if (innerCommits)
+                    inner.commit();
+            }
+            // Whatever the inner guard did, nothing is durable before the outer one commits.
+            QCOMPARE(storedNames(path), QStringList{QStringLiteral("Earlier")});
+            QCOMPARE(db.findContactIdByName(QStringLiteral("Inner")) != 0, innerCommits);
+            QVERIFY(db.findContactIdByName(QStringLiteral("Outer")) != 0);
+            if (outerCommits)
+                outer.commit();
+        }
+        QCOMPARE(storedNames(path), expected);
+        nextBatchIsDurable(db);
+    }
+
+    void failedCommitLeavesTheGuardToRollBack_data()
+    {
+        QTest::addColumn<bool>("fixedAndRetried");
+        QTest::newRow("left to the destructor") << false;
+        QTest::newRow("retried after the cause was fixed") << true;
+    }
+
+    void failedCommitLeavesTheGuardToRollBack()
+    {
+        QFETCH(bool, fixedAndRetried);
+        const QString path = freshPath();
+        OpenLocalDb db(path);
+        db.create();
+        db.saveContacts(person(QStringLiteral("Earlier"), QStringLiteral("1")));
+        // A deferred constraint is checked only by the commit, which then fails and leaves the
+        // transaction open.
+        db.db().executeThrow(Sqlite3Sql("pragma foreign_keys=on"));
+        db.db().executeThrow(Sqlite3Sql("create table parent(id integer primary key)"));
+        db.db().executeThrow(Sqlite3Sql(
+            "create table child(parent_id integer references parent(id) deferrable initially deferred)"));
+        {
+            LocalDb::Transaction transaction(db);
+            db.saveContacts(person(QStringLiteral("Batch"), QStringLiteral("2")));
+            db.db().executeThrow(Sqlite3Sql("insert into child values(7)"));
+            for (int attempt = 0; attempt < 2; ++attempt) {
+                QVERIFY_THROWS_EXCEPTION(Sqlite3Exception, transaction.commit());
+                QVERIFY(!transaction.committed());
+                QCOMPARE(db.db().transactionDepth(), 1);
+            }
+            if (fixedAndRetried) {
+                db.db().executeThrow(Sqlite3Sql("insert into parent values(7)"));
+                transaction.commit();
+                QVERIFY(transaction.committed());
+            }
+        }
+        QCOMPARE(db.db().transactionDepth(), 0);
+        const QStringList expected = fixedAndRetried ? QStringList{QStringLiteral("Batch"), QStringLiteral("Earlier")}
+                                                     : QStringList{QStringLiteral("Earlier")};
+        QCOMPARE(storedNames(path), expected);
+        nextBatchIsDurable(db);
+    }
+
+    void guardCannotCommitWhatSqliteRolledBack()
+    {
+        const QString path = freshPath();
+        OpenLocalDb db(path);
+        db.create();
+        db.saveContacts(person(QStringLiteral("Earlier"), QStringLiteral("1")));
+        // Some failures (a full disk, this trigger) make SQLite end the whole transaction itself.
+        db.db().executeThrow(Sqlite3Sql("create trigger doom before insert on data when new.data1='ROLLBACK' "
+                                        "begin select raise(rollback, 'the disk is full'); end"));
+        {
+            LocalDb::Transaction transaction(db);
+            db.saveContacts(person(QStringLiteral("Batch"), QStringLiteral("2")));
+            QVERIFY_THROWS_EXCEPTION(std::exception,
+                                     db.saveContacts(person(QStringLiteral("Doomed"), QStringLiteral("ROLLBACK"))));
+            // The batch is gone; committing must say so rather than report success.
+            for (int attempt = 0; attempt < 2; ++attempt)
+                QVERIFY_THROWS_EXCEPTION(Sqlite3Exception, transaction.commit());
+            QVERIFY(!transaction.committed());
+        }
+        QCOMPARE(db.db().transactionDepth(), 0);
+        QCOMPARE(storedNames(path), QStringList{QStringLiteral("Earlier")});
+        nextBatchIsDurable(db);
+    }
+
+    void guardRollsBackLevelsLeftOpenInsideIt()
+    {
+        const QString path = freshPath();
+        OpenLocalDb db(path);
+        db.create();
+        db.saveContacts(person(QStringLiteral("Earlier"), QStringLiteral("1")));
+        {
+            LocalDb::Transaction transaction(db);
+            db.saveContacts(person(QStringLiteral("Batch"), QStringLiteral("2")));
+            db.beginTransaction(); // never ended
+            db.saveContacts(person(QStringLiteral("Unended"), QStringLiteral("3")));
+            // Committing would end the unended level, not this guard's.
+            QVERIFY_THROWS_EXCEPTION(Sqlite3Exception, transaction.commit());
+        }
+        QCOMPARE(db.db().transactionDepth(), 0);
+        QCOMPARE(storedNames(path), QStringList{QStringLiteral("Earlier")});
+        nextBatchIsDurable(db);
     }
 };
 

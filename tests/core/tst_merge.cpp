@@ -1,7 +1,7 @@
 #include "core/localdb/LocalDb.h"
 #include "core/localdb/LocalDbCombineRule.h"
 #include "core/model/ContactFormat.h"
-#include "tests/common/TestContacts.h"
+#include "TestContacts.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -169,9 +169,7 @@ private slots:
         }
         Contact in(0, QStringLiteral("incoming-src"), QStringLiteral("ANN LEE"));
         in.addEntity(type, incoming);
-        Contact result;
-        bool merged = false;
-        const EntityMap out = db->saveContacts(in, result, merged);
+        const auto [result, merged, out] = db->saveContacts(in);
         QVERIFY(merged);
         QCOMPARE(result.id(), base.id());
         QCOMPARE(result.fullName(), QStringLiteral("Ann Lee")); // the stored name stays
@@ -193,15 +191,13 @@ private slots:
         auto db = freshDb();
         Contact first(0, QString(), QStringLiteral("Ann"));
         first.addEntity(pim::ENTITY_GROUP, entity({{2, s("Work")}}));
-        Contact result;
-        bool merged = true;
-        (void)db->saveContacts(first, result, merged);
-        QVERIFY(!merged);
+        QVERIFY(!db->saveContacts(first).merged);
 
         Contact again(0, QString(), QStringLiteral("Ann"));
         again.addEntity(pim::ENTITY_GROUP, entity({{1, s("999")}, {2, s("Família")}}));
-        (void)db->saveContacts(again, result, merged);
-        QVERIFY(merged);
+        const LocalDb::SaveResult saved = db->saveContacts(again);
+        QVERIFY(saved.merged);
+        const Contact &result = saved.stored;
 
         QHash<QString, qint64> groupIds;
         for (const ContactGroup &g : db->listGroups())
@@ -221,19 +217,17 @@ private slots:
         auto db = freshDb();
         Contact c(0, QString(), QStringLiteral("P"));
         c.addEntity(pim::ENTITY_PHOTO, entity({{15, QByteArray("one")}}));
-        Contact result;
-        bool merged = false;
-        (void)db->saveContacts(c, result, merged);
-        const qint64 photoId = db->loadContact(result.id()).entities(pim::ENTITY_PHOTO).first().id();
+        const qint64 contactId = db->saveContacts(c).stored.id();
+        const qint64 photoId = db->loadContact(contactId).entities(pim::ENTITY_PHOTO).first().id();
 
         Contact same(0, QString(), QStringLiteral("P"));
         same.addEntity(pim::ENTITY_PHOTO, entity({{4, photoHash(QByteArray("one"))}, {15, QByteArray("one")}}));
-        QVERIFY(db->saveContacts(same, result, merged).isEmpty()); // same picture: nothing to write
+        QVERIFY(db->saveContacts(same).written.isEmpty()); // same picture: nothing to write
 
         Contact other(0, QString(), QStringLiteral("P"));
         other.addEntity(pim::ENTITY_PHOTO, entity({{15, QByteArray("two")}}));
-        (void)db->saveContacts(other, result, merged);
-        const EntityList photos = db->loadContact(result.id()).entities(pim::ENTITY_PHOTO);
+        QCOMPARE(db->saveContacts(other).stored.id(), contactId);
+        const EntityList photos = db->loadContact(contactId).entities(pim::ENTITY_PHOTO);
         QCOMPARE(photos.size(), 1);
         QCOMPARE(photos.first().id(), photoId);
         QCOMPARE(photos.first().bytes(15), QByteArray("two"));
@@ -247,9 +241,7 @@ private slots:
         Entity secondName = entity({{2, s("Other")}});
         in.entities()[pim::ENTITY_NAME].first().setSrcId(QStringLiteral("name-src"));
         in.addEntity(pim::ENTITY_NAME, secondName);
-        Contact result;
-        bool merged = true;
-        const EntityMap written = db->saveContacts(in, result, merged);
+        const auto [result, merged, written] = db->saveContacts(in);
         QVERIFY(!merged);
         QVERIFY(result.id() > 0);
         QVERIFY(result.srcId().isEmpty());
@@ -270,10 +262,9 @@ private slots:
         QCOMPARE(stored.entities(pim::ENTITY_PHOTO).first().text(4), photoHash(in.entities(pim::ENTITY_PHOTO).first()));
 
         // Again: merged, no second contact, no entity added.
-        Contact again;
-        (void)db->saveContacts(in, again, merged);
-        QVERIFY(merged);
-        QCOMPARE(again.id(), result.id());
+        const LocalDb::SaveResult again = db->saveContacts(in);
+        QVERIFY(again.merged);
+        QCOMPARE(again.stored.id(), result.id());
         QCOMPARE(count(*db, QStringLiteral("select count(*) from contact")), 1);
         QCOMPARE(count(*db, QStringLiteral("select count(*) from data")), stored.entities().size());
         QCOMPARE(count(*db, QStringLiteral("select count(*) from contact_group")), 1);
@@ -286,12 +277,8 @@ private slots:
         a.addEntity(pim::ENTITY_PHONE, entity({{1, s("111")}}));
         Contact b(0, QString(), QString());
         b.addEntity(pim::ENTITY_PHONE, entity({{1, s("222")}}));
-        Contact result;
-        bool merged = true;
-        (void)db->saveContacts(a, result, merged);
-        QVERIFY(!merged);
-        (void)db->saveContacts(b, result, merged);
-        QVERIFY(!merged);
+        QVERIFY(!db->saveContacts(a).merged);
+        QVERIFY(!db->saveContacts(b).merged);
         QCOMPARE(db->searchContacts(0, QString()).size(), 2);
     }
 
@@ -304,12 +291,8 @@ private slots:
         pct.addEntity(pim::ENTITY_PHONE, entity({{1, s("222")}}));
         Contact underscore(0, QString(), QStringLiteral("A_na"));
         underscore.addEntity(pim::ENTITY_PHONE, entity({{1, s("333")}}));
-        Contact result;
-        bool merged = false;
-        for (const Contact &c : {anna, pct, underscore}) {
-            (void)db->saveContacts(c, result, merged);
-            QVERIFY(!merged);
-        }
+        for (const Contact &c : {anna, pct, underscore})
+            QVERIFY(!db->saveContacts(c).merged);
         const QList<Contact> all = db->searchContacts(0, QString());
         QCOMPARE(all.size(), 3);
         for (const Contact &c : all)
@@ -336,12 +319,10 @@ private slots:
         bad.addEntity(pim::ENTITY_PHONE, entity({{1, s("2")}}));
         bad.addEntity(pim::ENTITY_EMAIL, entity({{1, s("BOOM")}}));
 
-        Contact result;
-        bool merged = false;
         db->beginTransaction();
-        (void)db->saveContacts(good, result, merged);
+        (void)db->saveContacts(good);
         try {
-            (void)db->saveContacts(bad, result, merged);
+            (void)db->saveContacts(bad);
             QFAIL("must throw");
         } catch (const std::exception &e) {
             QVERIFY2(QString::fromUtf8(e.what()).contains(QStringLiteral("the disk caught fire")), e.what());
@@ -356,8 +337,8 @@ private slots:
         db->beginTransaction();
         Contact other(0, QString(), QStringLiteral("Other"));
         other.addEntity(pim::ENTITY_NOTE, entity({{1, s("n")}}));
-        (void)db->saveContacts(other, result, merged);
-        QVERIFY_THROWS_EXCEPTION(std::exception, (void)db->saveContacts(bad, result, merged));
+        (void)db->saveContacts(other);
+        QVERIFY_THROWS_EXCEPTION(std::exception, (void)db->saveContacts(bad));
         db->endTransaction(false);
         QCOMPARE(count(*db, QStringLiteral("select count(*) from contact")), 1);
     }

@@ -3,7 +3,7 @@
 #include "core/model/EntityType.h"
 #include "files/import/CSVImport.h"
 #include "files/import/VCardImport.h"
-#include "tests/cli/CliTestSupport.h"
+#include "CliTestSupport.h"
 
 #include <QDir>
 #include <QJsonArray>

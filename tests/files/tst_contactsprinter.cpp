@@ -1,7 +1,7 @@
 // "Print Contacts": the preview dialog shows every contact's card on the right number of pages.
 #include "core/model/EntityType.h"
-#include "files/print/ContactsPrinter.h"
-#include "tests/common/TestContacts.h"
+#include "files/widgets/ContactsPrinter.h"
+#include "TestContacts.h"
 
 #include <QApplication>
 #include <QPrintPreviewDialog>

@@ -6,7 +6,7 @@
 #include "files/export/HtmlExport.h"
 #include "files/export/TxtExport.h"
 #include "files/export/VCardExport.h"
-#include "tests/common/TestContacts.h"
+#include "TestContacts.h"
 #include "tests/files/GoldenFile.h"
 
 #include <QBuffer>

@@ -1,10 +1,10 @@
 // The export and import threads under a real progress dialog: success texts, cancel, errors.
 #include "core/localdb/LocalDb.h"
 #include "core/model/EntityType.h"
-#include "files/export/ExportToFileThread.h"
-#include "files/import/ImportContactsToLocalThread.h"
-#include "tests/common/TestContacts.h"
-#include "tests/ui/ModalBoxWatcher.h"
+#include "files/widgets/ExportToFileThread.h"
+#include "files/widgets/ImportContactsToLocalThread.h"
+#include "TestContacts.h"
+#include "ModalBoxWatcher.h"
 #include "ui/common/ProgressForm.h"
 #include "ui/common/TaskRunner.h"
 

@@ -3,7 +3,7 @@
 #include "files/import/ContactFileImporter.h"
 #include "files/import/ImportFormat.h"
 #include "files/import/VCardImport.h"
-#include "tests/common/TestContacts.h"
+#include "TestContacts.h"
 
 #include <QTest>
 

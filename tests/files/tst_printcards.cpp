@@ -4,7 +4,7 @@
 #include "files/export/ContactSource.h"
 #include "files/print/ContactCardPainter.h"
 #include "files/print/PdfExport.h"
-#include "tests/common/TestContacts.h"
+#include "TestContacts.h"
 
 #include <QBuffer>
 #include <QPainter>

@@ -8,7 +8,7 @@
 #include "files/export/VCardExport.h"
 #include "files/import/CSVImport.h"
 #include "files/import/VCardImport.h"
-#include "tests/common/TestContacts.h"
+#include "TestContacts.h"
 #include "tests/files/ContactDump.h"
 
 #include <QTest>

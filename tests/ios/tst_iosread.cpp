@@ -3,8 +3,8 @@
 #include "core/model/EntityType.h"
 #include "ios/IOSCachePath.h"
 #include "ios/IOSCacheReader.h"
-#include "tests/common/TestContacts.h"
-#include "tests/ios/IphoneSimulator.h"
+#include "TestContacts.h"
+#include "IphoneSimulator.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>

@@ -2,13 +2,13 @@
 #include "core/localdb/LocalDbCombineRule.h"
 #include "ios/IOSCachePath.h"
 #include <QFileInfo>
-#include "ios/IOSSyncToPCThread.h"
+#include "ios/widgets/IOSSyncToPCThread.h"
 #include "ios/IosDeviceEvents.h"
-#include "ios/IphoneAttachReader.h"
-#include "ios/IphoneUsbSupport.h"
-#include "tests/common/TestContacts.h"
-#include "tests/ios/IphoneSimulator.h"
-#include "tests/ui/ModalBoxWatcher.h"
+#include "ios/widgets/IphoneAttachReader.h"
+#include "ios/widgets/IphoneUsbSupport.h"
+#include "TestContacts.h"
+#include "IphoneSimulator.h"
+#include "ModalBoxWatcher.h"
 #include "ui/common/TaskRunner.h"
 
 #include <QApplication>

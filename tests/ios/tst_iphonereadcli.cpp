@@ -1,6 +1,6 @@
 #include "core/localdb/LocalDb.h"
-#include "tests/cli/CliTestSupport.h"
-#include "tests/ios/IphoneSimulator.h"
+#include "CliTestSupport.h"
+#include "IphoneSimulator.h"
 
 #include <QFileInfo>
 #include <QJsonObject>

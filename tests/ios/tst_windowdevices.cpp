@@ -1,11 +1,11 @@
 // The window with simulated phones attached: the real device events and the adb monitor, the
 // reads into the caches, the nodes and their contacts; detaching removes the nodes. The adb
 // stand-in is first on PATH and usbmuxd is the simulator's socket, so no real phone is reached.
-#include "app/DataFolders.h"
-#include "tests/android/AndroidTestSupport.h"
-#include "tests/common/TestContacts.h"
-#include "tests/ios/IphoneSimulator.h"
-#include "tests/ui/ModalBoxWatcher.h"
+#include "core/folders/DataFolders.h"
+#include "AndroidTestSupport.h"
+#include "TestContacts.h"
+#include "IphoneSimulator.h"
+#include "ModalBoxWatcher.h"
 #include "ui/mainwindow/MainWindow.h"
 #include "ui/mainwindow/MainWindowUi.h"
 

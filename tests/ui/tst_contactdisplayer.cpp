@@ -1,5 +1,5 @@
 #include "core/model/ContactFormat.h"
-#include "tests/common/TestContacts.h"
+#include "TestContacts.h"
 #include "ui/contacts/ContactDisplayer.h"
 
 #include <QBuffer>

@@ -1,5 +1,5 @@
 #include "core/model/ContactSummary.h"
-#include "tests/common/TestContacts.h"
+#include "TestContacts.h"
 #include "ui/contacts/ItemModelContacts.h"
 
 #include <QAbstractItemModelTester>

@@ -1,5 +1,5 @@
 #include "core/localdb/LocalDb.h"
-#include "tests/common/TestContacts.h"
+#include "TestContacts.h"
 #include "ui/tree/ItemModelMainTree.h"
 #include "ui/tree/MyTreeView.h"
 

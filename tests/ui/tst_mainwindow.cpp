@@ -1,11 +1,11 @@
 #include "core/localdb/LocalDb.h"
-#include "tests/common/TestContacts.h"
+#include "TestContacts.h"
 #include "ui/contacts/ContactDisplayer.h"
 #include "ui/mainwindow/MainWindow.h"
 #include "ui/mainwindow/MainWindowUi.h"
 #include "ui/tree/MyTreeView.h"
-#include "app/DataFolders.h"
-#include "tests/ui/ModalBoxWatcher.h"
+#include "core/folders/DataFolders.h"
+#include "ModalBoxWatcher.h"
 
 #include <QAbstractItemModelTester>
 #include <QAction>
@@ -52,11 +52,8 @@ class TestMainWindow final : public QObject
         LocalDb db(path);
         db.create();
         db.beginTransaction();
-        for (const Contact &c : contacts) {
-            Contact result;
-            bool merged = false;
-            (void)db.saveContacts(c, result, merged);
-        }
+        for (const Contact &c : contacts)
+            db.saveContacts(c);
         db.endTransaction(true);
         return path;
     }

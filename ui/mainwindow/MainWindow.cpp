@@ -1,7 +1,7 @@
 #include "ui/mainwindow/MainWindow.h"
 
-#include "app/DataFolders.h"
-#include "app/DesktopOpen.h"
+#include "core/folders/DataFolders.h"
+#include "ui/common/DesktopOpen.h"
 #include "core/localdb/LocalDb.h"
 #include "core/localdb/LocalDbCombineRule.h"
 #include "android/AdbConnector.h"
@@ -11,7 +11,7 @@
 #include "android/widgets/AndroidPhoneLoader.h"
 #include "android/widgets/AndroidWIFIForm.h"
 #include "ios/IosDeviceEvents.h"
-#include "ios/IphoneAttachReader.h"
+#include "ios/widgets/IphoneAttachReader.h"
 #include "ui/common/Branding.h"
 #include "ui/common/MessageBoxes.h"
 #include "ui/common/StyleSheet.h"

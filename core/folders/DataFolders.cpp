@@ -1,4 +1,4 @@
-#include "app/DataFolders.h"
+#include "core/folders/DataFolders.h"
 
 #include <QFile>
 #include <QMutex>

@@ -6,7 +6,7 @@
 #include "AndroidTestSupport.h"
 
 #include "android/AndroidContactsDb.h"
-#include "tests/common/TestContacts.h"
+#include "TestContacts.h"
 
 #include <QByteArray>
 #include <QJsonObject>

@@ -1,9 +1,9 @@
-#include "ios/IphoneAttachReader.h"
+#include "ios/widgets/IphoneAttachReader.h"
 
 #include "core/localdb/LocalDb.h"
 #include "core/localdb/LocalDbCombineRule.h"
 #include "ios/IOSCachePath.h"
-#include "ios/IOSSyncToPCThread.h"
+#include "ios/widgets/IOSSyncToPCThread.h"
 #include "ui/common/MessageBoxes.h"
 #include "ui/common/StyleSheet.h"
 #include "ui/common/TaskRunner.h"

@@ -1,4 +1,4 @@
-#include "ios/IOSSyncToPCThread.h"
+#include "ios/widgets/IOSSyncToPCThread.h"
 
 #include "ios/IOSCacheReader.h"
 

@@ -1,4 +1,4 @@
-#include "app/DesktopOpen.h"
+#include "ui/common/DesktopOpen.h"
 
 #include <QDesktopServices>
 #include <QFileInfo>

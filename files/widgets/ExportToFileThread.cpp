@@ -1,4 +1,4 @@
-#include "files/export/ExportToFileThread.h"
+#include "files/widgets/ExportToFileThread.h"
 
 #include "files/export/ContactFileExporter.h"
 #include "files/export/ContactSource.h"

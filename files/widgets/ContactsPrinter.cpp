@@ -1,4 +1,4 @@
-#include "files/print/ContactsPrinter.h"
+#include "files/widgets/ContactsPrinter.h"
 
 #include "files/export/ContactSource.h"
 #include "files/print/ContactCardPainter.h"

@@ -10,8 +10,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#ifndef QCP_SOURCE_DIR
-#error "QCP_SOURCE_DIR must name the source tree"
+#if !defined(QCP_PEERS_DIR) || !defined(QCP_IOS_DATA_DIR)
+#error "QCP_PEERS_DIR and QCP_IOS_DATA_DIR must name the simulators' and the fixtures' folders"
 #endif
 
 namespace testing {
@@ -29,7 +29,7 @@ public:
         qputenv("USBMUXD_SOCKET_ADDRESS", socketAddress().toUtf8());
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.start(QStringLiteral("python3"),
-                        {QStringLiteral(QCP_SOURCE_DIR "/tests/peers/iphone_sim.py"), QStringLiteral("--socket"),
+                        {QStringLiteral(QCP_PEERS_DIR "/iphone_sim.py"), QStringLiteral("--socket"),
                          m_socketPath});
         if (!m_process.waitForStarted(10000) || !waitForLine(QStringLiteral("ready ")).startsWith(u"ready"))
             qFatal("the iPhone simulator did not start");
@@ -75,7 +75,7 @@ public:
 
     [[nodiscard]] static QString fixturePath(const QString &name)
     {
-        return QStringLiteral(QCP_SOURCE_DIR "/tests/data/ios/") + name;
+        return QStringLiteral(QCP_IOS_DATA_DIR "/") + name;
     }
 
     // Lines the simulator printed that start with `prefix`, read so far.

@@ -1,6 +1,6 @@
-#include "tests/cli/CliTestSupport.h"
+#include "CliTestSupport.h"
 
-#include "app/DataFolders.h"
+#include "core/folders/DataFolders.h"
 #include "core/model/EntityType.h"
 
 #include <QDir>
@@ -91,17 +91,11 @@ Contact makeContact(const QString &fullName, std::initializer_list<std::pair<int
 
 void storeContacts(LocalDb &db, const QList<Contact> &contacts)
 {
-    db.beginTransaction();
-    try {
-        for (const Contact &contact : contacts) {
-            Contact stored;
-            bool merged = false;
-            (void)db.saveContacts(contact, stored, merged);
-        }
-        db.endTransaction(true);
-    } catch (...) {
-        db.endTransaction(false);
-        throw;
+    {
+        LocalDb::Transaction transaction(db);
+        for (const Contact &contact : contacts)
+            db.saveContacts(contact);
+        transaction.commit();
     }
     db.close();
 }

@@ -1,4 +1,4 @@
-#include "files/import/ImportContactsToLocalThread.h"
+#include "files/widgets/ImportContactsToLocalThread.h"
 
 #include "files/import/AbsImport.h"
 #include "files/import/ContactFileImporter.h"

@@ -1,4 +1,4 @@
-#include "ios/IphoneUsbSupport.h"
+#include "ios/widgets/IphoneUsbSupport.h"
 
 #include "ui/common/MessageBoxes.h"
 

@@ -2,7 +2,7 @@
 
 #include "core/localdb/LocalDb.h"
 #include "core/model/Contact.h"
-#include "tests/common/TestContacts.h"
+#include "TestContacts.h"
 
 #include <QByteArray>
 #include <QJsonObject>
