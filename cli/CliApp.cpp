@@ -10,6 +10,7 @@
 #include "cli/GroupsCommand.h"
 #include "cli/ImportCommand.h"
 #include "cli/IphoneReadCommand.h"
+#include "cli/ItunesCommands.h"
 #include "cli/ListCommand.h"
 #include "cli/ShowCommand.h"
 
@@ -46,6 +47,8 @@ CliApp::CliApp()
     m_commands.push_back(std::make_unique<IphoneReadCommand>());
     m_commands.push_back(std::make_unique<AndroidReadCommand>());
     m_commands.push_back(std::make_unique<AndroidWriteCommand>());
+    m_commands.push_back(std::make_unique<ItunesListCommand>());
+    m_commands.push_back(std::make_unique<ItunesImportCommand>());
 }
 
 CliCommand *CliApp::command(const QString &name) const

@@ -280,6 +280,10 @@ Error info:&quot;%1&quot;</translation>
         <source>IDS_PLEASE_SELECT_ONE_DATASOURCE</source>
         <translation>Please select one datasource.</translation>
     </message>
+    <message>
+        <source>Fond no iTunes Backup</source>
+        <translation>Found no iTunes Backup</translation>
+    </message>
 </context>
 <context>
     <name>EditContactForm</name>
