@@ -1,6 +1,7 @@
 #include "cli/CliApp.h"
 
 #include "cli/AndroidReadCommand.h"
+#include "cli/AndroidWriteCommand.h"
 #include "cli/CliError.h"
 #include "cli/CopyCommand.h"
 #include "cli/CreateCommand.h"
@@ -45,6 +46,7 @@ CliApp::CliApp()
     m_commands.push_back(std::make_unique<ExportCommand>());
     m_commands.push_back(std::make_unique<IphoneReadCommand>());
     m_commands.push_back(std::make_unique<AndroidReadCommand>());
+    m_commands.push_back(std::make_unique<AndroidWriteCommand>());
     m_commands.push_back(std::make_unique<ItunesListCommand>());
     m_commands.push_back(std::make_unique<ItunesImportCommand>());
 }

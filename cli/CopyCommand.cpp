@@ -1,6 +1,7 @@
 #include "cli/CopyCommand.h"
 
 #include "cli/CliError.h"
+#include "cli/ContactCopy.h"
 #include "cli/DbResolver.h"
 #include "core/model/EntityType.h"
 
@@ -12,39 +13,6 @@
 #include <exception>
 
 namespace {
-
-// A contact of the source, made fit to be saved into another database.
-Contact prepareForCopy(Contact contact, const QHash<qint64, QString> &sourceGroups)
-{
-    // Row ids belong to the source file; in the destination they would name unrelated rows.
-    contact.setId(0);
-    for (QList<Entity> &list : contact.entities()) {
-        for (Entity &entity : list)
-            entity.setId(0);
-    }
-    QList<Entity> memberships;
-    for (Entity membership : contact.entities().value(pim::ENTITY_GROUP)) {
-        bool isId = false;
-        const qint64 groupId = membership.text(pim::group::RowId).toLongLong(&isId);
-        // The destination finds or makes its group by name; the source's group id means nothing there.
-        membership.removeValue(pim::group::RowId);
-        if (isId) {
-            // A membership of a deleted group is no membership any more: do not bring the group back.
-            const auto group = sourceGroups.constFind(groupId);
-            if (group == sourceGroups.cend())
-                continue;
-            membership.setValue(pim::group::Name, *group);
-        } else if (membership.text(pim::group::Name).isEmpty()) {
-            continue;
-        }
-        memberships.append(membership);
-    }
-    if (memberships.isEmpty())
-        contact.entities().remove(pim::ENTITY_GROUP);
-    else
-        contact.entities()[pim::ENTITY_GROUP] = memberships;
-    return contact;
-}
 
 bool sameFile(const QString &a, const QString &b)
 {
@@ -78,9 +46,7 @@ void CopyCommand::execute(const CliInvocation &invocation, QTextStream &out)
     if (sameFile(source->path(), destination->path()))
         throw CliError::usage(QStringLiteral("copy: SRC and DST are the same database (%1)").arg(source->path()));
 
-    QHash<qint64, QString> sourceGroups;
-    for (const ContactGroup &group : source->listGroups())
-        sourceGroups.insert(group.id(), group.name());
+    const QHash<qint64, QString> sourceGroups = groupNamesById(*source);
     const QList<Contact> contacts = source->searchContacts(0, QString());
 
     qint64 copied = 0;

@@ -8,7 +8,11 @@
 #include "android/widgets/AndroidPhoneLoader.h"
 #include "android/widgets/AndroidWIFIForm.h"
 #include "core/folders/DataFolders.h"
+#include "android/widgets/AndroidSendChangesThread.h"
+#include "core/model/EntityType.h"
+#include "android/widgets/SyncBackupThread.h"
 #include "android/widgets/SyncRestoreThread.h"
+#include "WriteTestSupport.h"
 #include "TestContacts.h"
 #include "ModalBoxWatcher.h"
 #include "ui/common/ProgressForm.h"
@@ -54,6 +58,39 @@ private slots:
         QCOMPARE(worker.deviceName(), QStringLiteral("Zoë's Pixel — 李的手机"));
         QVERIFY(boxes.seen().isEmpty());
         QCOMPARE(contactCount(cache), 1);
+    }
+
+    void transferShowsItsSuccessText()
+    {
+        SimulatedPhone phone(0);
+        QList<Contact> contacts = phone.sourceContacts(3);
+        // The merge keeps no label of these two, which a reading of the phone gives them.
+        for (Contact &contact : contacts) {
+            contact.entities().remove(pim::ENTITY_NICKNAME);
+            contact.entities().remove(pim::ENTITY_ORGANIZATION);
+        }
+        ModalBoxWatcher boxes;
+        TaskRunner task(nullptr, QString());
+        SyncBackupThread worker(contacts, &phone.cache(), phone.port(), task.form());
+        QVERIFY(task.run(worker));
+        QCOMPARE(boxes.seen().size(), 1);
+        QCOMPARE(boxes.seen().first().text, QStringLiteral("Successfully transferred 3 contacts to Android."));
+        const QString difference = compareCacheWithBook(phone.cache(), phone.book());
+        QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    }
+
+    void refusedDeletionShowsTheMessage()
+    {
+        SimulatedPhone phone(2);
+        phone.setRestoreArgs({QStringLiteral("--fault"), QStringLiteral("error")});
+        ModalBoxWatcher boxes;
+        TaskRunner task(nullptr, QString());
+        AndroidSendChangesThread worker(task.form(), &phone.cache(), phone.port());
+        worker.setDeleteContacts(phone.cache().searchContacts(0, QString()));
+        QVERIFY(!task.run(worker));
+        QCOMPARE(boxes.seen().size(), 1);
+        QVERIFY2(boxes.seen().first().text.contains(QStringLiteral("Kontakte gesperrt")), qPrintable(boxes.seen().first().text));
+        QCOMPARE(phone.book().value(QStringLiteral("contacts")).toArray().size(), 2);
     }
 
     void failureShowsTheMessage()

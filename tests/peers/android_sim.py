@@ -21,6 +21,16 @@ Misbehaviours (serve and wifi): --version N, --error-at K, --drop-at K, --drop-m
 --silent-at K, --oversize-at K [--oversize-bytes B], --no-count. K is the index of the contact
 at which the phone misbehaves (0 = before the first one); "--error-at start" fails before
 "$device:".
+
+Receiving service: keeps the book, so that a later backup shows what was written. A name record
+with a negative entity key makes a new contact; other records name a contact by the phone's key;
+"$del:" of a name removes the contact, of any other record only that record; a contact holds one
+group. Every record the phone creates is answered "old=>new" at "$end:", the mappings written one
+after another (--separator puts text between them). A batch is applied whole or not at all: an
+unknown contact or record, or a malformed identifier, is answered with "$error:".
+--fault error|drop-before|drop-after|silent|not-batch|missing-mapping|foreign-mapping misbehaves
+at batch --fault-batch K (0 = first); --restore-log FILE keeps every received line as raw bytes.
+The wifi greeter takes --backup-args "..." and --restore-args "..." for options of one mode.
 """
 
 import argparse
@@ -28,6 +38,7 @@ import base64
 import json
 import os
 import random
+import shlex
 import socket
 import sys
 import threading
@@ -192,7 +203,7 @@ def serve_backup(peer, book, args):
 
 def decode_record(argument):
     parts = argument.split(",")
-    ident = [int(x) for x in parts[0].split("/")]
+    ident = parse_id(parts[0])
     etype = ident[0]
     kinds = KINDS.get(etype, "")
     fields = []
@@ -202,50 +213,154 @@ def decode_record(argument):
     return ident, fields
 
 
+class Refused(Exception):
+    """A record the phone cannot apply; answered with "$error:"."""
+
+
+def parse_id(text):
+    numbers = text.split("/")
+    if len(numbers) != 4:
+        raise Refused("malformed identifier %s" % text)
+    try:
+        return [int(x) for x in numbers]
+    except ValueError:
+        raise Refused("malformed identifier %s" % text)
+
+
+def find_contact(by_key, key):
+    contact = by_key.get(key)
+    if contact is None:
+        raise Refused("unknown contact %d" % key)
+    return contact
+
+
+def new_key(book):
+    key = book.get("next_key", 9000)
+    book["next_key"] = key + 1
+    return key
+
+
+def apply_record(book, by_key, argument, mappings):
+    """One "$ent:" record; appends "old=>new" for a record the phone creates."""
+    old_id = argument.split(",", 1)[0]
+    etype, ckey, _ckey2, ekey = parse_id(old_id)
+    _, fields = decode_record(argument)
+    if etype == 1 and ekey < 0:
+        # A name the computer created is a new contact. Its contact key is the computer's own
+        # and says nothing here: the phone's keys are another numbering that it may collide with.
+        key = new_key(book)
+        contact = {"key": key, "key2": key, "entities": []}
+        book["contacts"].append(contact)
+        by_key[key] = contact
+    else:
+        contact = find_contact(by_key, ckey)
+    if ekey >= 0:
+        existing = [e for e in contact["entities"] if e["type"] == etype and e["key"] == ekey]
+        if not existing:
+            raise Refused("unknown record %s" % old_id)
+        existing[0]["fields"] = fields
+        entity = existing[0]
+    else:
+        entity = {"type": etype, "key": new_key(book), "fields": fields}
+        contact["entities"].append(entity)
+        mappings.append("%s=>%s" % (old_id, entity_id(etype, contact, entity)))
+    if etype == 7:
+        # One group per contact.
+        contact["entities"] = [e for e in contact["entities"] if e["type"] != 7 or e is entity]
+
+
+def apply_delete(book, by_key, argument):
+    etype, ckey, _ckey2, ekey = parse_id(argument)
+    contact = find_contact(by_key, ckey)
+    if etype == 1:
+        book["contacts"].remove(contact)
+        del by_key[ckey]
+        return
+    kept = [e for e in contact["entities"] if not (e["type"] == etype and e["key"] == ekey)]
+    if len(kept) == len(contact["entities"]):
+        raise Refused("unknown record %s" % argument)
+    contact["entities"] = kept
+
+
+def apply_ungroup(by_key, argument):
+    try:
+        key = int(argument)
+    except ValueError:
+        raise Refused("malformed contact key %s" % argument)
+    contact = find_contact(by_key, key)
+    contact["entities"] = [e for e in contact["entities"] if e["type"] != 7]
+
+
+def wait_until_closed(peer):
+    try:
+        while peer.conn.recv(4096):
+            pass
+    except OSError:
+        pass
+
+
 def serve_restore(peer, book, book_path, args):
-    """The phone receives records and gives the new ones identifiers of its own."""
-    contacts = book.setdefault("contacts", [])
-    by_key = {c["key"]: c for c in contacts}
+    """The phone receives records and gives the new ones identifiers of its own. A batch is
+    applied whole or not at all: a failing record is answered with "$error:" at "$end:"."""
+    book.setdefault("contacts", [])
+    by_key = {c["key"]: c for c in book["contacts"]}
+    log = open(args.restore_log, "ab") if args.restore_log else None
+    batch_index = -1
     mappings = []
-    while True:
-        line = peer.read_line()
-        if line is None:
-            break
-        if line.startswith("$batch:"):
-            mappings = []
-        elif line.startswith("$ent:"):
-            (etype, ckey, ckey2, ekey), fields = decode_record(line[5:])
-            contact = by_key.get(ckey)
-            if contact is None:
-                # A contact the computer created: give it the phone's own key.
-                contact = {"key": book.get("next_key", 9000), "key2": book.get("next_key", 9000), "entities": []}
-                book["next_key"] = contact["key"] + 1
-                contacts.append(contact)
-                by_key[ckey] = contact
-                by_key[contact["key"]] = contact
-            existing = [e for e in contact["entities"] if e["type"] == etype and e["key"] == ekey]
-            if existing and ekey >= 0:
-                existing[0]["fields"] = fields
-            else:
-                new_key = book.get("next_key", 9000)
-                book["next_key"] = new_key + 1
-                entity = {"type": etype, "key": new_key, "fields": fields}
-                contact["entities"].append(entity)
-                mappings.append("%d/%d/%d/%d=>%s" % (etype, ckey, ckey2, ekey, entity_id(etype, contact, entity)))
-        elif line.startswith("$del:"):
-            ckey = int(line[5:].split("/")[1])
-            contacts[:] = [c for c in contacts if c["key"] != ckey]
-        elif line.startswith("$ungroup:"):
-            contact = by_key.get(int(line[9:]))
-            if contact:
-                contact["entities"] = [e for e in contact["entities"] if e["type"] != 7]
-        elif line.startswith("$end:"):
-            save_book(book_path, book)
-            try:
-                peer.send("$batch:" + "".join(mappings))
-            except OSError:
+    failure = None
+    try:
+        while True:
+            raw = peer.read_raw_line()
+            if raw is None:
                 break
-    save_book(book_path, book)
+            if log:
+                log.write(raw)
+                log.flush()
+            line = raw.rstrip(b"\n").replace(b"\r", b"").decode("latin-1")
+            faulty = args.fault is not None and batch_index == args.fault_batch
+            if line.startswith("$batch:"):
+                batch_index += 1
+                mappings = []
+                failure = None
+                if args.fault == "drop-before" and batch_index == args.fault_batch:
+                    break
+                continue
+            if line.startswith("$end:"):
+                if failure is not None or (faulty and args.fault == "error"):
+                    # Nothing of a failed batch stays: the book file holds the last good batch.
+                    peer.send("$error:" + b64(failure or args.error_message))
+                    break
+                save_book(book_path, book)
+                if faulty and args.fault == "drop-after":
+                    break
+                if faulty and args.fault == "silent":
+                    wait_until_closed(peer)
+                    break
+                if faulty and args.fault == "not-batch":
+                    peer.send("$bye:")
+                    continue
+                if faulty and args.fault == "missing-mapping" and mappings:
+                    mappings.pop()
+                if faulty and args.fault == "foreign-mapping":
+                    mappings.append("3/77/77/-999=>3/99999/99999/99999")
+                peer.send("$batch:" + args.separator.join(mappings))
+                continue
+            if failure is not None:
+                continue
+            try:
+                if line.startswith("$ent:"):
+                    apply_record(book, by_key, line[5:], mappings)
+                elif line.startswith("$del:"):
+                    apply_delete(book, by_key, line[5:])
+                elif line.startswith("$ungroup:"):
+                    apply_ungroup(by_key, line[9:])
+                else:
+                    raise Refused("unknown command %s" % line[:40])
+            except Refused as e:
+                failure = str(e)
+    finally:
+        if log:
+            log.close()
 
 
 def run_service(server, book_path, mode, args):
@@ -295,6 +410,14 @@ def watch_parent(pid):
             os._exit(0)
 
 
+def mode_options(args, mode):
+    """The greeter's options with those given for one mode (--backup-args, --restore-args) on top."""
+    extra = args.backup_args if mode == "backup" else args.restore_args
+    if not extra:
+        return args
+    return PARSERS["wifi"].parse_args(sys.argv[2:] + shlex.split(extra))
+
+
 def cmd_wifi(args):
     if args.parent_pid:
         threading.Thread(target=watch_parent, args=(args.parent_pid,), daemon=True).start()
@@ -320,7 +443,8 @@ def cmd_wifi(args):
                 port = int(line.split(":")[-1].rstrip("/"))
                 # Listening before the greeting is closed, so the computer can connect at once.
                 service = listen(port)
-                threading.Thread(target=run_service, args=(service, args.book, mode, args), daemon=True).start()
+                mode_args = mode_options(args, mode)
+                threading.Thread(target=run_service, args=(service, args.book, mode, mode_args), daemon=True).start()
         except (OSError, ValueError):
             pass
         finally:
@@ -373,6 +497,9 @@ def cmd_generate(args):
     save_book(args.out, generate(args.count, args.seed, args.photos_every))
 
 
+PARSERS = {}
+
+
 def main():
     parser = argparse.ArgumentParser(description="Android companion stand-in")
     sub = parser.add_subparsers(dest="command", required=True)
@@ -396,6 +523,15 @@ def main():
         p.add_argument("--no-count", action="store_true")
         p.add_argument("--parent-pid", type=int, help="exit when this process has ended")
         p.add_argument("--log", help="greeting lines received, appended as raw bytes")
+        p.add_argument("--restore-log", help="lines received by the receiving service, appended as raw bytes")
+        p.add_argument("--separator", default="", help="written between the mappings of a batch answer")
+        p.add_argument("--fault", choices=("error", "drop-before", "drop-after", "silent", "not-batch",
+                                           "missing-mapping", "foreign-mapping"),
+                       help="receiving service: misbehave at batch --fault-batch")
+        p.add_argument("--fault-batch", type=int, default=0, help="0 = the first batch received")
+        p.add_argument("--backup-args", default="", help="wifi: options only for the sending service")
+        p.add_argument("--restore-args", default="", help="wifi: options only for the receiving service")
+        PARSERS[name] = p
     g = sub.add_parser("generate")
     g.add_argument("--count", type=int, required=True)
     g.add_argument("--seed", type=int, default=1)

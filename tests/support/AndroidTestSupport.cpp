@@ -95,6 +95,20 @@ void FakeAdb::removePhone(const QString &serial)
     save(c);
 }
 
+void FakeAdb::setModeArgs(const QString &serial, const QString &mode, const QStringList &simArgs)
+{
+    QJsonObject c = config();
+    QJsonArray phones;
+    for (const QJsonValue &value : c.value(QStringLiteral("phones")).toArray()) {
+        QJsonObject phone = value.toObject();
+        if (phone.value(QStringLiteral("serial")).toString() == serial)
+            phone.insert(QStringLiteral("sim_args_") + mode, QJsonArray::fromStringList(simArgs));
+        phones.append(phone);
+    }
+    c.insert(QStringLiteral("phones"), phones);
+    save(c);
+}
+
 void FakeAdb::set(const QString &key, const QString &value)
 {
     QJsonObject c = config();
@@ -145,6 +159,29 @@ void SimProcess::start(const QStringList &arguments, const QString &readyFile)
         QThread::msleep(10);
     if (!QFile::exists(readyFile))
         qFatal("the companion simulator did not start listening");
+}
+
+void writeEmptyBook(const QString &path, const QString &id)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        qFatal("cannot write %s", qPrintable(path));
+    file.write(QJsonDocument(QJsonObject{{QStringLiteral("device"), QStringLiteral("Empty Phone")},
+                                         {QStringLiteral("id"), id},
+                                         {QStringLiteral("next_key"), 9000},
+                                         {QStringLiteral("contacts"), QJsonArray()}})
+                   .toJson());
+}
+
+QList<QByteArray> receivedLines(const QString &logPath)
+{
+    QFile file(logPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QList<QByteArray> lines = file.readAll().split('\n');
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
 }
 
 void generateBook(const QString &path, int count, int photosEvery)

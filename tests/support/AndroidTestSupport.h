@@ -35,6 +35,8 @@ public:
     void addPhone(const QString &serial, const QString &book, bool companionInstalled = true,
                   const QStringList &simArgs = {}, const QString &state = QStringLiteral("device"));
     void removePhone(const QString &serial);
+    // Simulator options for one service only: mode "backup" (sending) or "restore" (receiving).
+    void setModeArgs(const QString &serial, const QString &mode, const QStringList &simArgs);
     void set(const QString &key, const QString &value);
     // Every call so far, one argument list each.
     [[nodiscard]] QList<QStringList> calls() const;
@@ -63,6 +65,11 @@ public:
 private:
     QProcess m_process;
 };
+
+// Writes a book without contacts.
+void writeEmptyBook(const QString &path, const QString &id = QStringLiteral("empty-phone"));
+// The lines the simulator's receiving service logged (--restore-log), without line feeds.
+[[nodiscard]] QList<QByteArray> receivedLines(const QString &logPath);
 
 // Writes a generated book of `count` contacts (photos on every `photosEvery`-th) to `path`.
 void generateBook(const QString &path, int count, int photosEvery = 3);

@@ -1,0 +1,160 @@
+#include "android/AndroidBatchWriter.h"
+
+#include "android/AndroidRecordFormat.h"
+#include "android/IAndroidConnector.h"
+
+#include <QCoreApplication>
+#include <QTcpSocket>
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace androidwrite {
+
+namespace {
+
+[[noreturn]] void raise(const QString &message)
+{
+    throw std::runtime_error(message.toUtf8().toStdString());
+}
+
+// What may stand between two mappings: anything but the characters of an identifier.
+bool isSeparator(QChar c)
+{
+    return !(c.isDigit() || c == u'/' || c == u'-' || c == u'=' || c == u'>');
+}
+
+QString shortened(QByteArrayView text)
+{
+    constexpr qsizetype kShown = 200;
+    return QString::fromLatin1(text.first(std::min(text.size(), kShown))) + (text.size() > kShown ? QStringLiteral("...") : QString());
+}
+
+} // namespace
+
+void connectReceiver(QTcpSocket &socket, IAndroidConnector &connector, int port)
+{
+    const QString host = connector.startRestore(port);
+    socket.connectToHost(host, quint16(port));
+    if (!socket.waitForConnected(companion::kConnectTimeoutMs)) {
+        raise(QCoreApplication::translate("QObject", "IDS_ANDROID_CONNECT_FAIL%0:%1").arg(host, QString::number(port)));
+    }
+    // Every batch ends in a short "$end:" that the phone must see before it answers; left to
+    // Nagle's algorithm it would wait for the acknowledgement of the records first, a delay on
+    // every batch.
+    socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+}
+
+QList<std::pair<qsizetype, QString>> parseBatchAnswer(QByteArrayView argument, const QStringList &sentIds)
+{
+    const QString answer = QString::fromLatin1(argument);
+    struct Anchor
+    {
+        qsizetype position;
+        qsizetype record;
+        qsizetype length;
+    };
+    QList<Anchor> anchors;
+    for (qsizetype i = 0; i < sentIds.size(); ++i) {
+        const QString key = sentIds.at(i) + QStringLiteral("=>");
+        for (qsizetype at = answer.indexOf(key); at >= 0; at = answer.indexOf(key, at + key.size()))
+            anchors.append({at, i, key.size()});
+    }
+    std::sort(anchors.begin(), anchors.end(), [](const Anchor &a, const Anchor &b) { return a.position < b.position; });
+
+    QList<std::pair<qsizetype, QString>> result;
+    const qsizetype firstStart = anchors.isEmpty() ? answer.size() : anchors.first().position;
+    if (!QStringView(answer).left(firstStart).trimmed().isEmpty()) {
+        const QStringView head = QStringView(answer).left(firstStart);
+        bool onlySeparators = std::all_of(head.begin(), head.end(), isSeparator);
+        if (!onlySeparators)
+            raise(QStringLiteral("The phone confirmed a record it was not sent: %1").arg(head.left(200)));
+    }
+    for (qsizetype a = 0; a < anchors.size(); ++a) {
+        const Anchor &anchor = anchors.at(a);
+        const qsizetype from = anchor.position + anchor.length;
+        const qsizetype to = a + 1 < anchors.size() ? anchors.at(a + 1).position : answer.size();
+        if (to < from)
+            raise(QStringLiteral("The phone's answer cannot be read: %1").arg(shortened(argument)));
+        QStringView value = QStringView(answer).sliced(from, to - from);
+        while (!value.isEmpty() && isSeparator(value.back()))
+            value.chop(1);
+        if (!androidrecord::parseEntityId(value.toString(), nullptr)) {
+            raise(QStringLiteral("The phone gave %1 an identifier that is not one: %2")
+                      .arg(sentIds.at(anchor.record), value.left(200)));
+        }
+        result.append({anchor.record, value.toString()});
+    }
+    return result;
+}
+
+BatchWriter::BatchWriter(QIODevice &device, const simpleprotocol::Limits &limits)
+    : m_device(device)
+    , m_limits(limits)
+{
+}
+
+void BatchWriter::begin()
+{
+    m_sentIds.clear();
+    m_sent.clear();
+    m_lines = 0;
+    simpleprotocol::writeCommand(m_device, u"$batch:", u"", true, m_limits);
+}
+
+void BatchWriter::entity(const QString &record, qint64 contactId, qint64 entityId)
+{
+    const qsizetype comma = record.indexOf(u',');
+    Mapping sent;
+    sent.contactId = contactId;
+    sent.entityId = entityId;
+    sent.oldId = comma < 0 ? record : record.left(comma);
+    m_sentIds.append(sent.oldId);
+    m_sent.append(sent);
+    simpleprotocol::writeCommand(m_device, u"$ent:", record, false, m_limits);
+    ++m_lines;
+}
+
+void BatchWriter::command(QStringView word, QStringView argument)
+{
+    simpleprotocol::writeCommand(m_device, word, argument, false, m_limits);
+    ++m_lines;
+}
+
+QList<Mapping> BatchWriter::end()
+{
+    simpleprotocol::writeCommand(m_device, u"$end:", u"", true, m_limits);
+    const QByteArray line = simpleprotocol::readCommandBytes(m_device, m_limits);
+    if (!line.startsWith("$batch:"))
+        raise(QStringLiteral("receive $batch: command error, invalid command:%1").arg(shortened(line)));
+    qDebug("Android Sync, %s", line.left(1000).constData());
+
+    // Only records the computer created wait for an identifier; the phone's own keep theirs.
+    QList<bool> isNew(m_sent.size(), false);
+    for (qsizetype i = 0; i < m_sent.size(); ++i) {
+        qint64 entityKey = 0;
+        int type = 0;
+        isNew[i] = androidrecord::parseEntityId(m_sent.at(i).oldId, &type, nullptr, nullptr, &entityKey) && entityKey < 0;
+    }
+    QList<Mapping> mappings;
+    QList<bool> mapped(m_sent.size(), false);
+    for (const auto &[record, newId] : parseBatchAnswer(QByteArrayView(line).sliced(7), m_sentIds)) {
+        if (!isNew.at(record)) {
+            qDebug("Android Sync, mapping of a record the phone already knew, ignored: %s", qPrintable(m_sentIds.at(record)));
+            continue;
+        }
+        if (mapped.at(record))
+            raise(QStringLiteral("The phone confirmed %1 twice.").arg(m_sentIds.at(record)));
+        mapped[record] = true;
+        Mapping mapping = m_sent.at(record);
+        mapping.newId = newId;
+        mappings.append(mapping);
+    }
+    for (qsizetype i = 0; i < m_sent.size(); ++i) {
+        if (isNew.at(i) && !mapped.at(i))
+            raise(QStringLiteral("The phone did not confirm the new record %1; nothing was saved.").arg(m_sentIds.at(i)));
+    }
+    return mappings;
+}
+
+} // namespace androidwrite

@@ -1,0 +1,352 @@
+#include "android/AndroidContactWriter.h"
+
+#include "android/AndroidBatchWriter.h"
+#include "android/AndroidContactsDb.h"
+#include "android/AndroidRecordFormat.h"
+#include "core/model/EntityType.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QSet>
+#include <QTcpSocket>
+
+#include <stdexcept>
+
+namespace {
+
+QString tr(const char *key)
+{
+    return QCoreApplication::translate("SyncBackupThread", key);
+}
+
+[[noreturn]] void raise(const QString &message)
+{
+    throw std::runtime_error(message.toUtf8().toStdString());
+}
+
+// The dialog gets a few updates a second, not one per contact.
+constexpr qint64 kProgressEveryMs = 50;
+
+// The values of an entity, condensed: what a transfer compares to tell an entity the merge
+// really changed from one it only rewrote with the same values (a group membership whose row id
+// came from another database, a person listed twice whose second entry is undone by the first).
+QByteArray digest(const Entity &entity)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    for (int column = 1; column <= Entity::ColumnCount; ++column) {
+        const QVariant value = entity.value(column);
+        if (!value.isValid())
+            continue;
+        hash.addData(QByteArray::number(column));
+        hash.addData(value.typeId() == QMetaType::QByteArray ? QByteArray("b") : QByteArray("t"));
+        hash.addData(value.typeId() == QMetaType::QByteArray ? value.toByteArray() : value.toString().toUtf8());
+        hash.addData(QByteArrayView("\0", 1));
+    }
+    return hash.result();
+}
+
+// The contact with every value the phone keeps in the form a reading of the phone gives it (an
+// event's date as a date-time, a label word's code, a formatted address...). The cache mirrors
+// the phone, so the merge must compare like with like: a birthday stored as a plain date would
+// otherwise count as new on every transfer and reach the phone once more each time. Values the
+// phone does not keep are dropped: the next reading of the phone would drop them from the cache
+// anyway, and until then they would make the same entity differ from the phone's.
+Contact asThePhoneHoldsIt(Contact contact)
+{
+    for (auto it = contact.entities().begin(); it != contact.entities().end(); ++it) {
+        const int type = it.key();
+        if (type == pim::ENTITY_PHOTO)
+            continue; // bytes travel unchanged
+        for (Entity &entity : it.value()) {
+            Entity bare;
+            bare.setId(1); // any identifier: only the fields are read back
+            for (int column = 1; column <= Entity::ColumnCount; ++column) {
+                if (entity.contains(column))
+                    bare.setValue(column, entity.value(column));
+            }
+            Entity decoded(entity.id(), entity.srcId());
+            androidrecord::decodeEntity(androidrecord::encodeEntity(type, 1, 1, bare).split(u','), type, decoded);
+            entity = decoded;
+        }
+    }
+    return contact;
+}
+
+void appendOnce(QList<qint64> &ids, qint64 id)
+{
+    if (!ids.contains(id))
+        ids.append(id);
+}
+
+} // namespace
+
+// What the merge phase leaves for the send phase. Entities are held as ids and read back from
+// the cache when their batch is sent: the last value the merge wrote is what goes, and photos
+// are not held for the whole run.
+struct AndroidContactWriter::Pending
+{
+    // Contacts the phone does not know yet, in merge order, each with its name entity.
+    QList<std::pair<qint64, Entity>> toCreate;
+    QSet<qint64> creating;
+    // Contact id -> entity type -> entity ids, names excluded (they go in the name pass).
+    QMap<qint64, QMap<int, QList<qint64>>> written;
+    // Contact id -> identifier of its name entity on the phone.
+    QHash<qint64, QString> phoneIds;
+    // Entity id -> digest of its values before this run, for the phone's entities it rewrote.
+    QHash<qint64, QByteArray> before;
+};
+
+AndroidContactWriter::Source AndroidContactWriter::listSource(QList<Contact> contacts)
+{
+    Source source;
+    source.count = contacts.size();
+    source.contactAt = [contacts = std::move(contacts)](qsizetype index) { return contacts.at(index); };
+    return source;
+}
+
+AndroidContactWriter::AndroidContactWriter(AndroidContactsDb &cache, int port, Hooks hooks,
+                                           simpleprotocol::Limits limits)
+    : m_cache(cache)
+    , m_port(port)
+    , m_hooks(std::move(hooks))
+    , m_limits(std::move(limits))
+{
+    m_limits.canceled = m_hooks.canceled;
+}
+
+bool AndroidContactWriter::canceled() const
+{
+    return m_hooks.canceled && m_hooks.canceled();
+}
+
+void AndroidContactWriter::report(const QString &status, int percent, const QString &text)
+{
+    if (m_hooks.progress)
+        m_hooks.progress(status, percent, text);
+}
+
+QString AndroidContactWriter::successText() const
+{
+    const qsizetype transferred = m_plan.processed - m_plan.merged;
+    if (m_plan.merged > 0)
+        return tr("IDS_SUC_TRANSFER_%1_CONTACTS_TO_ANDROID_%2_MERGED").arg(transferred).arg(m_plan.merged);
+    return tr("IDS_SUC_TRANSFER_%1_CONTACTS_TO_ANDROID").arg(m_plan.processed);
+}
+
+AndroidContactWriter::Outcome AndroidContactWriter::run(const Source &source)
+{
+    m_plan = {};
+    try {
+        LocalDb::Transaction transaction(m_cache); // rolled back unless committed below
+        Pending pending;
+        if (!merge(source, pending))
+            return Outcome::Canceled;
+        if (m_plan.sendsAnything()) {
+            if (canceled())
+                return Outcome::Canceled;
+            send(pending);
+        }
+        transaction.commit();
+        return Outcome::Done;
+    } catch (const simpleprotocol::TransferCanceled &) {
+        return Outcome::Canceled;
+    }
+}
+
+AndroidContactWriter::Outcome AndroidContactWriter::dryRun(const Source &source)
+{
+    m_plan = {};
+    const LocalDb::Transaction transaction(m_cache); // never committed: the merge is only counted
+    Pending pending;
+    return merge(source, pending) ? Outcome::Done : Outcome::Canceled;
+}
+
+bool AndroidContactWriter::merge(const Source &source, Pending &pending)
+{
+    const QString merging = tr("IDS_MERGING_CONTACTS");
+    const QString countText = tr("Contacts:%1/%2");
+    QElapsedTimer sinceReport;
+    sinceReport.start();
+    for (qsizetype index = 0; index < source.count; ++index) {
+        if (canceled())
+            return false;
+        const Contact incoming = asThePhoneHoldsIt(source.contactAt(index));
+        if (incoming.entities(pim::ENTITY_NAME).isEmpty() && incoming.fullName().trimmed().isEmpty()) {
+            // Nothing to call it by: the phone cannot create it, and the cache must not hold
+            // what the phone does not.
+            ++m_plan.notTransferred;
+            continue;
+        }
+        ++m_plan.processed;
+        if (sinceReport.elapsed() >= kProgressEveryMs || index + 1 == source.count) {
+            report(merging, int(qint64(index + 1) * 33 / source.count), countText.arg(index + 1).arg(source.count));
+            sinceReport.restart();
+        }
+
+        Contact before;
+        if (const qint64 existing = m_cache.findContactIdByName(incoming.fullName()); existing != 0)
+            before = m_cache.loadContact(existing);
+        LocalDb::SaveResult saved = m_cache.saveContacts(incoming);
+        const Contact &stored = saved.stored;
+        const EntityMap &written = saved.written;
+        if (saved.merged)
+            ++m_plan.merged;
+
+        Entity name;
+        if (const QList<Entity> &names = stored.entities(pim::ENTITY_NAME); !names.isEmpty()) {
+            name = names.first();
+        } else {
+            // A contact known only by its full name: the phone creates contacts from a name
+            // record, so it gets one.
+            name.setValue(pim::name::Display, stored.fullName());
+            name.setValue(pim::name::First, stored.fullName());
+            m_cache.insertEntity(stored.id(), pim::ENTITY_NAME, name);
+        }
+
+        int type = 0;
+        const bool known = androidrecord::parseEntityId(name.srcId(), &type) && type == pim::ENTITY_NAME;
+        if (known) {
+            pending.phoneIds.insert(stored.id(), name.srcId());
+            for (auto it = written.cbegin(); it != written.cend(); ++it) {
+                if (it.key() == pim::ENTITY_NAME)
+                    continue;
+                for (const Entity &entity : it.value()) {
+                    if (!pending.before.contains(entity.id())) {
+                        const QList<Entity> &old = before.entities(it.key());
+                        const auto found = std::find_if(old.cbegin(), old.cend(),
+                                                        [&entity](const Entity &e) { return e.id() == entity.id(); });
+                        if (found != old.cend())
+                            pending.before.insert(entity.id(), digest(*found));
+                    }
+                    appendOnce(pending.written[stored.id()][it.key()], entity.id());
+                }
+            }
+        } else {
+            // Not on the phone yet (new, or cached without ever being sent): the name first,
+            // then everything the contact holds, not only what this merge wrote.
+            if (!pending.creating.contains(stored.id())) {
+                pending.creating.insert(stored.id());
+                pending.toCreate.append({stored.id(), name});
+            }
+            for (auto it = stored.entities().cbegin(); it != stored.entities().cend(); ++it) {
+                if (it.key() == pim::ENTITY_NAME)
+                    continue;
+                for (const Entity &entity : it.value())
+                    appendOnce(pending.written[stored.id()][it.key()], entity.id());
+            }
+        }
+    }
+
+    // What the merge rewrote to the values it had before the run is not news to the phone.
+    for (auto contact = pending.written.begin(); contact != pending.written.end();) {
+        if (!pending.creating.contains(contact.key())) {
+            const Contact current = m_cache.loadContact(contact.key());
+            for (auto type = contact->begin(); type != contact->end();) {
+                const QList<Entity> &stored = current.entities(type.key());
+                type->removeIf([&](qint64 id) {
+                    const auto old = pending.before.constFind(id);
+                    if (old == pending.before.cend())
+                        return false;
+                    const auto now = std::find_if(stored.cbegin(), stored.cend(), [id](const Entity &e) { return e.id() == id; });
+                    return now != stored.cend() && digest(*now) == *old;
+                });
+                type = type->isEmpty() ? contact->erase(type) : std::next(type);
+            }
+        }
+        contact = contact->isEmpty() ? pending.written.erase(contact) : std::next(contact);
+    }
+    pending.before.clear();
+
+    m_plan.newContacts = pending.toCreate.size();
+    if (!pending.toCreate.isEmpty())
+        m_plan.entitiesPerType[pim::ENTITY_NAME] = pending.toCreate.size();
+    for (auto contact = pending.written.cbegin(); contact != pending.written.cend(); ++contact) {
+        if (!pending.creating.contains(contact.key()))
+            ++m_plan.changedContacts;
+        for (auto type = contact->cbegin(); type != contact->cend(); ++type)
+            m_plan.entitiesPerType[type.key()] += type->size();
+    }
+    return true;
+}
+
+void AndroidContactWriter::send(Pending &pending)
+{
+    const PAndroidConnector connector = m_cache.connector();
+    if (!connector)
+        raise(QStringLiteral("No connection to the phone."));
+    report(tr("IDS_SYNC_START_SERVICE"), 0);
+    QTcpSocket socket;
+    // Answers are single lines; a peer that sends more without a line feed is refused.
+    socket.setReadBufferSize(m_limits.maxLineBytes + 64 * 1024);
+    androidwrite::connectReceiver(socket, *connector, m_port);
+    androidwrite::BatchWriter batch(socket, m_limits);
+    const QString sending = tr("IDS_SEND_CHANGES_TO_ANDROID");
+
+    // Name pass: the phone creates each new contact from its name and answers with the name's
+    // identifier, whose contact numbers the contact's other entities then use.
+    const qsizetype createCount = pending.toCreate.size();
+    for (qsizetype start = 0; start < createCount; start += kBatchContacts) {
+        if (canceled())
+            throw simpleprotocol::TransferCanceled();
+        batch.begin();
+        const qsizetype end = std::min(start + kBatchContacts, createCount);
+        for (qsizetype i = start; i < end; ++i) {
+            const auto &[contactId, storedName] = pending.toCreate.at(i);
+            Entity name = storedName;
+            name.setSrcId(QString()); // whatever it held, it names nothing on this phone
+            batch.entity(androidrecord::encodeEntity(pim::ENTITY_NAME, contactId, contactId, name), contactId, name.id());
+        }
+        for (const androidwrite::Mapping &mapping : batch.end()) {
+            m_cache.updateContactSrcId(mapping.contactId, mapping.newId);
+            m_cache.updateEntitySrcId(mapping.entityId, mapping.newId);
+            pending.phoneIds.insert(mapping.contactId, mapping.newId);
+        }
+        report(sending, int(qint64(end) * 33 / createCount + 33));
+    }
+
+    // Entity pass, in ascending contact id.
+    const QList<qint64> contactIds = pending.written.keys();
+    const qsizetype count = contactIds.size();
+    for (qsizetype start = 0; start < count; start += kBatchContacts) {
+        if (canceled())
+            throw simpleprotocol::TransferCanceled();
+        batch.begin();
+        const qsizetype end = std::min(start + kBatchContacts, count);
+        for (qsizetype i = start; i < end; ++i) {
+            const qint64 contactId = contactIds.at(i);
+            qint64 key = 0;
+            qint64 key2 = 0;
+            if (!androidrecord::parseEntityId(pending.phoneIds.value(contactId), nullptr, &key, &key2))
+                raise(QStringLiteral("Contact %1 has no identifier on the phone.").arg(contactId));
+            const Contact contact = m_cache.loadContact(contactId);
+            const QMap<int, QList<qint64>> &types = pending.written[contactId];
+            for (auto it = types.cbegin(); it != types.cend(); ++it) {
+                const int type = it.key();
+                const QList<Entity> &stored = contact.entities(type);
+                for (const qint64 entityId : it.value()) {
+                    const auto found = std::find_if(stored.cbegin(), stored.cend(),
+                                                    [entityId](const Entity &e) { return e.id() == entityId; });
+                    if (found == stored.cend())
+                        continue;
+                    Entity entity = *found;
+                    // Only an identifier of this very contact on this phone is kept; anything
+                    // else would name another record, so the entity goes as a new one.
+                    int idType = 0;
+                    qint64 idKey = 0;
+                    qint64 idKey2 = 0;
+                    if (!androidrecord::parseEntityId(entity.srcId(), &idType, &idKey, &idKey2)
+                        || idType != type || idKey != key || idKey2 != key2) {
+                        entity.setSrcId(QString());
+                    }
+                    batch.entity(androidrecord::encodeEntity(type, key, key2, entity), contactId, entityId);
+                }
+            }
+        }
+        for (const androidwrite::Mapping &mapping : batch.end())
+            m_cache.updateEntitySrcId(mapping.entityId, mapping.newId);
+        report(sending, int(qint64(end) * 33 / count + 67));
+    }
+    socket.disconnectFromHost();
+}

@@ -1,0 +1,264 @@
+// Transferring contacts to an Android phone: the real transfer (merge into an empty cache, name
+// and entity passes, answers applied, commit) against a fast stand-in phone, compared in the same
+// run with (a) the merge alone into an empty cache and (b) the very lines the transfer sent,
+// written to a plain socket sink that answers every batch at once. Goal: transfer <= 1.3 x (a + b).
+// Each phase runs in a process of its own, so that its peak memory is its own. Run by hand,
+// Release build:
+//
+//     bench-androidwrite [CONTACTS]        (default 10000, photos on a third)
+
+#include "android/AndroidContactWriter.h"
+#include "android/AndroidContactsDb.h"
+#include "android/IAndroidConnector.h"
+#include "bench/SyntheticAddressBook.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <thread>
+
+namespace {
+
+constexpr std::uint32_t kSeed = 11;
+
+long long peakKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong();
+    }
+    return -1;
+}
+
+// A listening socket on a free loopback port.
+int listenAnywhere(int &port)
+{
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address);
+    listen(fd, 1);
+    socklen_t length = sizeof address;
+    getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length);
+    port = ntohs(address.sin_port);
+    return fd;
+}
+
+void sendAll(int fd, const QByteArray &bytes)
+{
+    qsizetype sent = 0;
+    while (sent < bytes.size()) {
+        const ssize_t n = send(fd, bytes.constData() + sent, size_t(bytes.size() - sent), MSG_NOSIGNAL);
+        if (n <= 0)
+            return;
+        sent += n;
+    }
+}
+
+// Reads lines off a socket; calls `line` for each (without its line feed) until the peer closes.
+template <typename OnLine>
+void readLines(int fd, OnLine &&line)
+{
+    QByteArray buffer;
+    char chunk[1 << 16];
+    for (;;) {
+        const ssize_t n = recv(fd, chunk, sizeof chunk, 0);
+        if (n <= 0)
+            return;
+        buffer.append(chunk, n);
+        qsizetype start = 0;
+        for (qsizetype end = buffer.indexOf('\n'); end >= 0; end = buffer.indexOf('\n', start)) {
+            line(QByteArrayView(buffer).sliced(start, end - start));
+            start = end + 1;
+        }
+        buffer.remove(0, start);
+    }
+}
+
+// The stand-in phone: answers every batch with a new identifier for each record sent with a
+// negative entity key (a new contact for each new name), and records every line it got.
+void fakePhone(int listener, const QString &recordPath)
+{
+    const int fd = accept(listener, nullptr, nullptr);
+    QFile record(recordPath);
+    record.open(QIODevice::WriteOnly);
+    qint64 next = 100000;
+    QByteArray answer = "$batch:";
+    readLines(fd, [&](QByteArrayView line) {
+        record.write(line.data(), line.size());
+        record.write("\n", 1);
+        if (line.startsWith("$ent:")) {
+            const QByteArrayView id = line.sliced(5, line.indexOf(',') < 0 ? line.size() - 5 : line.indexOf(',') - 5);
+            const QList<QByteArray> parts = id.toByteArray().split('/');
+            if (parts.size() == 4 && parts[3].startsWith('-')) {
+                const QByteArray contact = parts[0] == "1" ? QByteArray::number(next++) : parts[1];
+                answer += id.toByteArray() + "=>" + parts[0] + '/' + contact + '/' + contact + '/' + QByteArray::number(next++);
+            }
+        } else if (line.startsWith("$end:")) {
+            sendAll(fd, answer + '\n');
+            answer = "$batch:";
+        }
+    });
+    close(fd);
+}
+
+class LoopbackConnector final : public IAndroidConnector
+{
+public:
+    void installCompanion() override {}
+    QString startBackup(int) override { return QStringLiteral("127.0.0.1"); }
+    QString startRestore(int) override { return QStringLiteral("127.0.0.1"); }
+};
+
+AndroidContactWriter::Source syntheticSource(const SyntheticAddressBook &book, int count)
+{
+    AndroidContactWriter::Source source;
+    source.count = count;
+    source.contactAt = [&book](qsizetype index) { return book.contact(int(index)); };
+    return source;
+}
+
+double phaseMerge(const QString &dir, int count)
+{
+    const SyntheticAddressBook book(kSeed);
+    AndroidContactsDb cache(dir + QStringLiteral("/merge.db"), {});
+    cache.create();
+    QElapsedTimer clock;
+    clock.start();
+    LocalDb::Transaction transaction(cache);
+    for (int i = 0; i < count; ++i)
+        (void)cache.saveContacts(book.contact(i));
+    transaction.commit();
+    return double(clock.nsecsElapsed()) / 1e9;
+}
+
+double phaseTransfer(const QString &dir, int count)
+{
+    const SyntheticAddressBook book(kSeed);
+    int port = 0;
+    const int listener = listenAnywhere(port);
+    std::thread phone(fakePhone, listener, dir + QStringLiteral("/sent.txt"));
+    AndroidContactsDb cache(dir + QStringLiteral("/transfer.db"), std::make_shared<LoopbackConnector>());
+    cache.create();
+    AndroidContactWriter writer(cache, port, {});
+    QElapsedTimer clock;
+    clock.start();
+    writer.run(syntheticSource(book, count));
+    const double seconds = double(clock.nsecsElapsed()) / 1e9;
+    cache.close();
+    phone.join();
+    close(listener);
+    std::fprintf(stderr, "%s\n", qPrintable(writer.successText()));
+    return seconds;
+}
+
+double phaseSink(const QString &dir)
+{
+    QFile record(dir + QStringLiteral("/sent.txt"));
+    record.open(QIODevice::ReadOnly);
+    int port = 0;
+    const int listener = listenAnywhere(port);
+    std::thread sink([listener] {
+        const int fd = accept(listener, nullptr, nullptr);
+        readLines(fd, [fd](QByteArrayView line) {
+            if (line.startsWith("$end:"))
+                sendAll(fd, "$batch:\n");
+        });
+        close(fd);
+    });
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(quint16(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    QElapsedTimer clock;
+    clock.start();
+    ::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address);
+    QByteArray batch;
+    while (!record.atEnd()) {
+        const QByteArray line = record.readLine();
+        batch += line;
+        if (line.startsWith("$end:")) {
+            sendAll(fd, batch);
+            batch.clear();
+            char c = 0;
+            while (recv(fd, &c, 1, 0) == 1 && c != '\n') {
+            }
+        }
+    }
+    const double seconds = double(clock.nsecsElapsed()) / 1e9;
+    shutdown(fd, SHUT_WR);
+    sink.join();
+    close(fd);
+    close(listener);
+    return seconds;
+}
+
+struct Figures
+{
+    double seconds = 0;
+    long long peak = 0;
+};
+
+Figures runPhase(const QString &phase, const QString &dir, int count)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--phase"), phase, dir, QString::number(count)});
+    child.waitForFinished(-1);
+    const QList<QByteArray> parts = child.readAllStandardOutput().trimmed().split(' ');
+    Figures figures;
+    figures.seconds = parts.value(0).toDouble();
+    figures.peak = parts.value(1).toLongLong();
+    return figures;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() >= 5 && args.at(1) == QStringLiteral("--phase")) {
+        const QString &phase = args.at(2);
+        const QString &dir = args.at(3);
+        const int count = args.at(4).toInt();
+        const double seconds = phase == QStringLiteral("merge")      ? phaseMerge(dir, count)
+                               : phase == QStringLiteral("transfer") ? phaseTransfer(dir, count)
+                                                                     : phaseSink(dir);
+        std::printf("%.3f %lld\n", seconds, peakKiB());
+        return 0;
+    }
+
+    const int count = args.size() > 1 ? args.at(1).toInt() : 10000;
+    QTemporaryDir dir;
+    const Figures merge = runPhase(QStringLiteral("merge"), dir.path(), count);
+    const Figures transfer = runPhase(QStringLiteral("transfer"), dir.path(), count);
+    const Figures sink = runPhase(QStringLiteral("sink"), dir.path(), count);
+    const qint64 sentBytes = QFileInfo(dir.filePath(QStringLiteral("sent.txt"))).size();
+
+    std::printf("%d contacts (photos on about a third), %lld bytes sent\n", count, static_cast<long long>(sentBytes));
+    std::printf("(a) merge alone into an empty cache: %.3f s, peak %lld KiB\n", merge.seconds, merge.peak);
+    std::printf("(b) the same lines to a plain socket sink: %.3f s, peak %lld KiB\n", sink.seconds, sink.peak);
+    std::printf("transfer into an empty phone: %.3f s, peak %lld KiB\n", transfer.seconds, transfer.peak);
+    const double ratio = transfer.seconds / (merge.seconds + sink.seconds);
+    std::printf("transfer / (a + b) = %.2f (goal <= 1.30): %s\n", ratio, ratio <= 1.3 ? "met" : "NOT met");
+    std::printf("transfer peak - merge peak = %lld KiB\n", transfer.peak - merge.peak);
+    return 0;
+}

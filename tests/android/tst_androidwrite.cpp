@@ -1,0 +1,358 @@
+// Transferring contacts to a phone: the real writer against the adb stand-in and the companion
+// simulator over real sockets. Whatever is written is checked on the phone's own book, and the
+// cache must mirror it field by field.
+
+#include "WriteTestSupport.h"
+
+#include "android/AndroidBatchWriter.h"
+#include "android/AndroidContactWriter.h"
+#include "core/model/ContactFormat.h"
+#include "core/model/EntityType.h"
+
+#include <QCoreApplication>
+#include <QTranslator>
+
+using namespace androidtest;
+
+namespace {
+
+struct WriteResult
+{
+    AndroidContactWriter::Outcome outcome = AndroidContactWriter::Outcome::Canceled;
+    QString error;
+    QString success;
+    AndroidContactWriter::Plan plan;
+};
+
+WriteResult transfer(SimulatedPhone &phone, const QList<Contact> &contacts, simpleprotocol::Limits limits = {},
+                     std::function<bool()> canceled = {})
+{
+    WriteResult result;
+    AndroidContactWriter::Hooks hooks;
+    hooks.canceled = std::move(canceled);
+    AndroidContactWriter writer(phone.cache(), phone.port(), hooks, std::move(limits));
+    try {
+        result.outcome = writer.run(AndroidContactWriter::listSource(contacts));
+        result.success = writer.successText();
+    } catch (const std::exception &e) {
+        result.error = QString::fromUtf8(e.what());
+    }
+    result.plan = writer.plan();
+    return result;
+}
+
+// The "$ent:" lines of each batch the phone received, by the type of record.
+QList<int> recordsPerBatch(const QList<QByteArray> &lines, const QByteArray &prefix)
+{
+    QList<int> counts;
+    for (const QByteArray &line : lines) {
+        if (line == "$batch:")
+            counts.append(0);
+        else if (line.startsWith(prefix) && !counts.isEmpty())
+            ++counts.last();
+    }
+    counts.removeAll(0);
+    return counts;
+}
+
+qsizetype countLines(const QList<QByteArray> &lines, const QByteArray &prefix)
+{
+    return std::count_if(lines.cbegin(), lines.cend(), [&](const QByteArray &l) { return l.startsWith(prefix); });
+}
+
+Contact namedContact(const QString &first, const QString &last, std::initializer_list<std::pair<int, Entity>> entities)
+{
+    Entity name = testing::entity({{pim::name::First, first}, {pim::name::Last, last}});
+    name.setValue(pim::name::Display, formatFullName(name));
+    Contact contact(0, QString(), formatFullName(name));
+    contact.addEntity(pim::ENTITY_NAME, name);
+    for (const auto &[type, entity] : entities)
+        contact.addEntity(type, entity);
+    return contact;
+}
+
+Entity phoneNumber(const QString &number, int label = 2)
+{
+    return testing::entity({{pim::phone::Number, number}, {pim::phone::Label, QString::number(label)},
+                            {pim::phone::CustomLabel, QString()}});
+}
+
+} // namespace
+
+class TestAndroidWrite final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_translator.load(QStringLiteral(":/en.qm")));
+        QCoreApplication::installTranslator(&m_translator);
+    }
+
+    void splitsBatchAnswersBySentIdentifiers_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QStringList>("expected"); // "record index:new identifier"
+        QTest::addColumn<QString>("error");
+        const QString a = QStringLiteral("1/12/12/-57=>1/9000/9000/9001");
+        const QString b = QStringLiteral("3/13/13/-58=>3/9002/9002/9003");
+        const QStringList both{QStringLiteral("0:1/9000/9000/9001"), QStringLiteral("1:3/9002/9002/9003")};
+        QTest::newRow("concatenated") << a + b << both << QString();
+        QTest::newRow("separated") << a + u';' + b << both << QString();
+        QTest::newRow("in the other order, spaced") << b + u' ' + a << QStringList{both[1], both[0]} << QString();
+        QTest::newRow("no mapping") << QString() << QStringList() << QString();
+        QTest::newRow("a record that was not sent, first")
+            << QStringLiteral("4/77/77/-9=>4/1/1/1") + a + b << QStringList() << QStringLiteral("not sent");
+        QTest::newRow("a record that was not sent, last")
+            << a + b + QStringLiteral("4/77/77/-9=>4/1/1/1") << QStringList() << QStringLiteral("not one");
+        QTest::newRow("a new identifier of three numbers")
+            << QStringLiteral("1/12/12/-57=>1/9000/9000") << QStringList() << QStringLiteral("not one");
+    }
+
+    void splitsBatchAnswersBySentIdentifiers()
+    {
+        QFETCH(QString, answer);
+        QFETCH(QStringList, expected);
+        QFETCH(QString, error);
+        const QStringList sent{QStringLiteral("1/12/12/-57"), QStringLiteral("3/13/13/-58"), QStringLiteral("3/13/13/70")};
+        try {
+            QStringList got;
+            for (const auto &[record, id] : androidwrite::parseBatchAnswer(answer.toLatin1(), sent))
+                got.append(QString::number(record) + u':' + id);
+            QVERIFY2(error.isEmpty(), "an answer that cannot be read was accepted");
+            QCOMPARE(got, expected);
+        } catch (const std::runtime_error &e) {
+            QVERIFY2(!error.isEmpty(), e.what());
+            QVERIFY2(QString::fromUtf8(e.what()).contains(error), e.what());
+        }
+    }
+
+    void transfersNewContactsInBatchesOfTwenty_data()
+    {
+        QTest::addColumn<QString>("separator");
+        QTest::newRow("answers concatenated") << QString();
+        QTest::newRow("answers separated") << QStringLiteral(";");
+    }
+
+    void transfersNewContactsInBatchesOfTwenty()
+    {
+        QFETCH(QString, separator);
+        SimulatedPhone phone(0);
+        phone.setRestoreArgs({QStringLiteral("--separator"), separator});
+        QJsonObject source;
+        QList<Contact> contacts = phone.sourceContacts(45, 3, &source);
+        // The merge keeps no label of a nickname or an organization, while a reading of the
+        // phone gives them one, so cache and phone could not agree on that column: leave them out.
+        for (Contact &contact : contacts) {
+            contact.entities().remove(pim::ENTITY_NICKNAME);
+            contact.entities().remove(pim::ENTITY_ORGANIZATION);
+        }
+        QMap<QString, QStringList> expected = bookContents(source);
+        for (QStringList &entities : expected) {
+            entities.removeIf([](const QString &e) {
+                return e.startsWith(QStringLiteral("5|")) || e.startsWith(QStringLiteral("10|"));
+            });
+        }
+
+        const WriteResult result = transfer(phone, contacts);
+
+        QVERIFY2(result.error.isEmpty(), qPrintable(result.error));
+        QCOMPARE(result.success, QStringLiteral("Successfully transferred 45 contacts to Android."));
+        const QList<QByteArray> lines = phone.received();
+        QCOMPARE(recordsPerBatch(lines, "$ent:1/"), (QList<int>{20, 20, 5}));
+        // Every other record went once, in batches of at most 20 contacts, under the phone's keys.
+        QCOMPARE(countLines(lines, "$ent:"), qsizetype(dataRowCount(phone.cache())));
+        for (const QByteArray &line : lines) {
+            if (line.startsWith("$ent:") && !line.startsWith("$ent:1/"))
+                QVERIFY2(line.split('/').at(1).toLongLong() >= 9000, line.left(60).constData());
+        }
+        QCOMPARE(bookContents(phone.book()), expected);
+        const QString difference = compareCacheWithBook(phone.cache(), phone.book());
+        QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    }
+
+    void mergeThatAddsANumberSendsNoName()
+    {
+        SimulatedPhone phone(3);
+        Contact known = phone.cache().searchContacts(0, QString()).first();
+        known.addEntity(pim::ENTITY_PHONE, phoneNumber(QStringLiteral("+49 170 5550123")));
+        const QString nameId = known.entities(pim::ENTITY_NAME).first().srcId();
+
+        const WriteResult result = transfer(phone, {known});
+
+        QVERIFY2(result.error.isEmpty(), qPrintable(result.error));
+        QCOMPARE(result.success,
+                 QStringLiteral("Successfully transferred 0 contacts to Android,with 1 repeated contacts merged."));
+        const QList<QByteArray> lines = phone.received();
+        QCOMPARE(countLines(lines, "$ent:1/"), 0);
+        QCOMPARE(countLines(lines, "$ent:"), 1);
+        const QStringList keys = nameId.split(u'/');
+        QVERIFY(lines.contains("$ent:3/" + keys[1].toLatin1() + '/' + keys[2].toLatin1() + "/-"
+                               + QByteArray::number(phone.cache().loadContact(known.id()).entities(pim::ENTITY_PHONE).last().id())
+                               + ",mobile,," + QByteArray("+49 170 5550123").toBase64()));
+        const QString difference = compareCacheWithBook(phone.cache(), phone.book());
+        QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    }
+
+    void allMergedContactsLeaveThePhoneAlone()
+    {
+        SimulatedPhone phone(5);
+        QList<Contact> same = phone.cache().searchContacts(0, QString());
+        // As from another database: group memberships by name, without this cache's row ids.
+        for (Contact &contact : same) {
+            for (Entity &membership : contact.entities()[pim::ENTITY_GROUP])
+                membership.removeValue(pim::group::RowId);
+        }
+
+        const WriteResult result = transfer(phone, same);
+
+        QVERIFY2(result.error.isEmpty(), qPrintable(result.error));
+        QCOMPARE(result.outcome, AndroidContactWriter::Outcome::Done);
+        QCOMPARE(result.success,
+                 QStringLiteral("Successfully transferred 0 contacts to Android,with 5 repeated contacts merged."));
+        QVERIFY(!phone.restoreStarted());
+        const QString difference = compareCacheWithBook(phone.cache(), phone.book());
+        QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    }
+
+    void everyContactReachesThePhoneOnce()
+    {
+        SimulatedPhone phone(0);
+        // The same person twice with different numbers, someone known only by a full name, and
+        // a contact without any name.
+        const Contact first = namedContact(QStringLiteral("Ana"), QStringLiteral("Lima"), {{3, phoneNumber(QStringLiteral("111"))}});
+        const Contact again = namedContact(QStringLiteral("Ana"), QStringLiteral("Lima"),
+                                           {{3, phoneNumber(QStringLiteral("222"))}, {3, phoneNumber(QStringLiteral("111"))}});
+        Contact fullNameOnly(0, QString(), QStringLiteral("Bo Ek"));
+        fullNameOnly.addEntity(pim::ENTITY_EMAIL, testing::entity({{pim::email::Address, QStringLiteral("bo@ek.se")},
+                                                                   {pim::email::Label, QStringLiteral("1")},
+                                                                   {pim::email::CustomLabel, QString()}}));
+        Contact nameless;
+        nameless.addEntity(pim::ENTITY_NOTE, testing::entity({{pim::note::Text, QStringLiteral("who?")}}));
+
+        const WriteResult result = transfer(phone, {first, again, fullNameOnly, nameless});
+
+        QVERIFY2(result.error.isEmpty(), qPrintable(result.error));
+        QCOMPARE(result.plan.notTransferred, 1);
+        QCOMPARE(result.success,
+                 QStringLiteral("Successfully transferred 2 contacts to Android,with 1 repeated contacts merged."));
+        const QList<QByteArray> lines = phone.received();
+        QCOMPARE(countLines(lines, "$ent:1/"), 2);
+        QCOMPARE(countLines(lines, "$ent:3/"), 2);
+        QCOMPARE(countLines(lines, "$ent:4/"), 1);
+        QCOMPARE(contactCount(phone.cache()), 2);
+        const QString difference = compareCacheWithBook(phone.cache(), phone.book());
+        QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    }
+
+    void secondTransferSendsNothing()
+    {
+        SimulatedPhone phone(0);
+        // As another database holds it: a plain date, an address with parts the phone does not
+        // keep, a group by name only.
+        const Contact contact = namedContact(
+            QStringLiteral("Chidi"), QStringLiteral("Okafor"),
+            {{pim::ENTITY_EVENT, testing::entity({{pim::event::Date, QStringLiteral("1990-02-28")},
+                                                  {pim::event::Label, QStringLiteral("3")}})},
+             {pim::ENTITY_POSTAL, testing::entity({{pim::postal::Street, QStringLiteral("Allen Ave 5")},
+                                                   {pim::postal::City, QStringLiteral("Ikeja")},
+                                                   {pim::postal::PoBox, QStringLiteral("PO 77")},
+                                                   {pim::postal::CountryCode, QStringLiteral("NG")},
+                                                   {pim::postal::Label, QStringLiteral("1")}})},
+             {pim::ENTITY_GROUP, testing::entity({{pim::group::Name, QStringLiteral("Família")}})}});
+        QVERIFY2(transfer(phone, {contact}).error.isEmpty(), "first transfer failed");
+        const qsizetype linesAfterFirst = phone.received().size();
+
+        const WriteResult again = transfer(phone, {contact, contact});
+
+        QVERIFY2(again.error.isEmpty(), qPrintable(again.error));
+        QCOMPARE(again.success,
+                 QStringLiteral("Successfully transferred 0 contacts to Android,with 2 repeated contacts merged."));
+        QCOMPARE(phone.received().size(), linesAfterFirst);
+        QCOMPARE(countLines(phone.received(), "$ent:6/"), 1);
+        const QString difference = compareCacheWithBook(phone.cache(), phone.book());
+        QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    }
+
+    void misbehavingPhoneFailsAndKeepsTheCache_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<int>("batch");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("error") << QStringLiteral("error") << 1 << QStringLiteral("Kontakte gesperrt — 连接失败");
+        QTest::newRow("drop before applying") << QStringLiteral("drop-before") << 0
+                                              << QStringLiteral("The remote host closed the connection");
+        QTest::newRow("drop after applying") << QStringLiteral("drop-after") << 2
+                                             << QStringLiteral("The remote host closed the connection");
+        QTest::newRow("silence") << QStringLiteral("silent") << 1 << QStringLiteral("did not answer within 1 seconds");
+        QTest::newRow("answer that is not $batch:")
+            << QStringLiteral("not-batch") << 0 << QStringLiteral("receive $batch: command error, invalid command:$bye:");
+        QTest::newRow("missing mapping") << QStringLiteral("missing-mapping") << 3
+                                         << QStringLiteral("The phone did not confirm the new record");
+        QTest::newRow("mapping of a record not sent") << QStringLiteral("foreign-mapping") << 0
+                                                      << QStringLiteral("is not one: 1/");
+    }
+
+    void misbehavingPhoneFailsAndKeepsTheCache()
+    {
+        QFETCH(QString, fault);
+        QFETCH(int, batch);
+        QFETCH(QString, message);
+        SimulatedPhone phone(4);
+        phone.setRestoreArgs({QStringLiteral("--fault"), fault, QStringLiteral("--fault-batch"), QString::number(batch)});
+        const QJsonObject before = phone.book();
+        const QList<Contact> contacts = phone.sourceContacts(30);
+        simpleprotocol::Limits limits;
+        limits.idleMs = 1000;
+
+        const WriteResult result = transfer(phone, contacts, limits);
+
+        QVERIFY2(result.error.contains(message), qPrintable(result.error));
+        const QString difference = compareCacheWithBook(phone.cache(), before);
+        QVERIFY2(difference.isEmpty(), qPrintable(difference));
+        // Reading the phone again gives a cache that mirrors whatever it kept.
+        const auto reread = phone.readAgain(QStringLiteral("reread.db"));
+        const QString rereadDifference = compareCacheWithBook(*reread, phone.book());
+        QVERIFY2(rereadDifference.isEmpty(), qPrintable(rereadDifference));
+    }
+
+    void cancelDuringTheMergeChangesNothing()
+    {
+        SimulatedPhone phone(3);
+        const QJsonObject before = phone.book();
+        const QList<Contact> contacts = phone.sourceContacts(30);
+        int checks = 0;
+
+        const WriteResult result = transfer(phone, contacts, {}, [&checks] { return ++checks > 10; });
+
+        QVERIFY2(result.error.isEmpty(), qPrintable(result.error));
+        QCOMPARE(result.outcome, AndroidContactWriter::Outcome::Canceled);
+        QVERIFY(!phone.restoreStarted());
+        const QString difference = compareCacheWithBook(phone.cache(), before);
+        QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    }
+
+    void cancelWhileThePhoneIsSilent()
+    {
+        SimulatedPhone phone(3);
+        phone.setRestoreArgs({QStringLiteral("--fault"), QStringLiteral("silent")});
+        const QJsonObject before = phone.book();
+        const QList<Contact> contacts = phone.sourceContacts(5);
+        // The user gives up once the phone has the whole first batch and says nothing.
+        const auto waiting = [&phone] { return phone.received().contains("$end:"); };
+
+        const WriteResult result = transfer(phone, contacts, {}, waiting);
+
+        QVERIFY2(result.error.isEmpty(), qPrintable(result.error));
+        QCOMPARE(result.outcome, AndroidContactWriter::Outcome::Canceled);
+        const QString difference = compareCacheWithBook(phone.cache(), before);
+        QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    }
+
+private:
+    QTranslator m_translator;
+};
+
+QTEST_GUILESS_MAIN(TestAndroidWrite)
+#include "tst_androidwrite.moc"
