@@ -38,12 +38,12 @@ bool phoneKeys(const Contact &contact, ContactKeys &keys)
 }
 
 // The entity's identifier when it names a record of this contact on the phone; empty otherwise.
-QString phoneIdOf(int type, const ContactKeys &keys, const Entity &entity)
+QString phoneIdOf(pim::EntityType type, const ContactKeys &keys, const Entity &entity)
 {
     int idType = 0;
     qint64 key = 0;
     qint64 key2 = 0;
-    if (androidrecord::parseEntityId(entity.srcId(), &idType, &key, &key2) && idType == type && key == keys.key
+    if (androidrecord::parseEntityId(entity.srcId(), &idType, &key, &key2) && idType == pim::code(type) && key == keys.key
         && key2 == keys.key2) {
         return entity.srcId();
     }
@@ -51,7 +51,7 @@ QString phoneIdOf(int type, const ContactKeys &keys, const Entity &entity)
 }
 
 // The record of an entity for this contact: its phone identifier when it has one, else a new one.
-QString recordOf(int type, const ContactKeys &keys, Entity entity)
+QString recordOf(pim::EntityType type, const ContactKeys &keys, Entity entity)
 {
     entity.setSrcId(phoneIdOf(type, keys, entity));
     return androidrecord::encodeEntity(type, keys.key, keys.key2, entity);
@@ -132,7 +132,7 @@ AndroidChangeSender::Outcome AndroidChangeSender::sendChanges(const Contact &con
 
         batch.begin();
         for (const EntityChange &change : changes) {
-            const int type = change.type;
+            const pim::EntityType type = change.type;
             if (type == pim::ENTITY_NAME && (change.action == ACTION_ADDED || change.entity.id() == createdName))
                 continue; // the phone has it from the name record
             switch (change.action) {
@@ -166,7 +166,7 @@ AndroidChangeSender::Outcome AndroidChangeSender::deleteContacts(const QList<Con
             const QList<Entity> &names = contact.entities(pim::ENTITY_NAME);
             int type = 0;
             // A contact the phone never had has nothing to delete there.
-            if (!names.isEmpty() && androidrecord::parseEntityId(names.first().srcId(), &type) && type == pim::ENTITY_NAME)
+            if (!names.isEmpty() && androidrecord::parseEntityId(names.first().srcId(), &type) && type == pim::code(pim::ENTITY_NAME))
                 batch.command(u"$del:", names.first().srcId());
         }
         // The phone confirms the batch like any other; a phone that fails must not pass for done.

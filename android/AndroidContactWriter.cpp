@@ -56,7 +56,7 @@ QByteArray digest(const Entity &entity)
 Contact asThePhoneHoldsIt(Contact contact)
 {
     for (auto it = contact.entities().begin(); it != contact.entities().end(); ++it) {
-        const int type = it.key();
+        const pim::EntityType type = it.key();
         if (type == pim::ENTITY_PHOTO)
             continue; // bytes travel unchanged
         for (Entity &entity : it.value()) {
@@ -91,7 +91,7 @@ struct AndroidContactWriter::Pending
     QList<std::pair<qint64, Entity>> toCreate;
     QSet<qint64> creating;
     // Contact id -> entity type -> entity ids, names excluded (they go in the name pass).
-    QMap<qint64, QMap<int, QList<qint64>>> written;
+    QMap<qint64, QMap<pim::EntityType, QList<qint64>>> written;
     // Contact id -> identifier of its name entity on the phone.
     QHash<qint64, QString> phoneIds;
     // Entity id -> digest of its values before this run, for the phone's entities it rewrote.
@@ -206,7 +206,7 @@ bool AndroidContactWriter::merge(const Source &source, Pending &pending)
         }
 
         int type = 0;
-        const bool known = androidrecord::parseEntityId(name.srcId(), &type) && type == pim::ENTITY_NAME;
+        const bool known = androidrecord::parseEntityId(name.srcId(), &type) && type == pim::code(pim::ENTITY_NAME);
         if (known) {
             pending.phoneIds.insert(stored.id(), name.srcId());
             for (auto it = written.cbegin(); it != written.cend(); ++it) {
@@ -321,9 +321,9 @@ void AndroidContactWriter::send(Pending &pending)
             if (!androidrecord::parseEntityId(pending.phoneIds.value(contactId), nullptr, &key, &key2))
                 raise(QStringLiteral("Contact %1 has no identifier on the phone.").arg(contactId));
             const Contact contact = m_cache.loadContact(contactId);
-            const QMap<int, QList<qint64>> &types = pending.written[contactId];
+            const QMap<pim::EntityType, QList<qint64>> &types = pending.written[contactId];
             for (auto it = types.cbegin(); it != types.cend(); ++it) {
-                const int type = it.key();
+                const pim::EntityType type = it.key();
                 const QList<Entity> &stored = contact.entities(type);
                 for (const qint64 entityId : it.value()) {
                     const auto found = std::find_if(stored.cbegin(), stored.cend(),
@@ -337,7 +337,7 @@ void AndroidContactWriter::send(Pending &pending)
                     qint64 idKey = 0;
                     qint64 idKey2 = 0;
                     if (!androidrecord::parseEntityId(entity.srcId(), &idType, &idKey, &idKey2)
-                        || idType != type || idKey != key || idKey2 != key2) {
+                        || idType != pim::code(type) || idKey != key || idKey2 != key2) {
                         entity.setSrcId(QString());
                     }
                     batch.entity(androidrecord::encodeEntity(type, key, key2, entity), contactId, entityId);

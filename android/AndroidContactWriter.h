@@ -44,7 +44,7 @@ public:
         qsizetype notTransferred = 0; // contacts without any name, left out
         qsizetype newContacts = 0;    // contacts the phone learns by name first
         qsizetype changedContacts = 0; // contacts known to the phone that get entities
-        QMap<int, qsizetype> entitiesPerType; // records sent, names included
+        QMap<pim::EntityType, qsizetype> entitiesPerType; // records sent, names included
         [[nodiscard]] bool sendsAnything() const { return newContacts > 0 || !entitiesPerType.isEmpty(); }
     };
 

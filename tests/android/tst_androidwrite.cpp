@@ -60,7 +60,7 @@ qsizetype countLines(const QList<QByteArray> &lines, const QByteArray &prefix)
     return std::count_if(lines.cbegin(), lines.cend(), [&](const QByteArray &l) { return l.startsWith(prefix); });
 }
 
-Contact namedContact(const QString &first, const QString &last, std::initializer_list<std::pair<int, Entity>> entities)
+Contact namedContact(const QString &first, const QString &last, std::initializer_list<std::pair<pim::EntityType, Entity>> entities)
 {
     Entity name = testing::entity({{pim::name::First, first}, {pim::name::Last, last}});
     name.setValue(pim::name::Display, formatFullName(name));
@@ -221,9 +221,9 @@ private slots:
         SimulatedPhone phone(0);
         // The same person twice with different numbers, someone known only by a full name, and
         // a contact without any name.
-        const Contact first = namedContact(QStringLiteral("Ana"), QStringLiteral("Lima"), {{3, phoneNumber(QStringLiteral("111"))}});
+        const Contact first = namedContact(QStringLiteral("Ana"), QStringLiteral("Lima"), {{pim::ENTITY_PHONE, phoneNumber(QStringLiteral("111"))}});
         const Contact again = namedContact(QStringLiteral("Ana"), QStringLiteral("Lima"),
-                                           {{3, phoneNumber(QStringLiteral("222"))}, {3, phoneNumber(QStringLiteral("111"))}});
+                                           {{pim::ENTITY_PHONE, phoneNumber(QStringLiteral("222"))}, {pim::ENTITY_PHONE, phoneNumber(QStringLiteral("111"))}});
         Contact fullNameOnly(0, QString(), QStringLiteral("Bo Ek"));
         fullNameOnly.addEntity(pim::ENTITY_EMAIL, testing::entity({{pim::email::Address, QStringLiteral("bo@ek.se")},
                                                                    {pim::email::Label, QStringLiteral("1")},
