@@ -1,41 +1,18 @@
 #include "cli/AndroidReadCommand.h"
 
-#include "android/AdbConnector.h"
 #include "android/AndroidContactReader.h"
 #include "android/AndroidContactsDb.h"
 #include "android/AndroidDeviceId.h"
 #include "android/AndroidLocalPort.h"
-#include "android/AndroidWifiConnector.h"
 #include "core/folders/DataFolders.h"
+#include "cli/AndroidTarget.h"
 #include "cli/CliError.h"
-#include "cli/TerminalProgress.h"
 
 #include <QCoreApplication>
 #include <QJsonObject>
-#include <QRegularExpression>
 #include <QTextStream>
-#include <QTranslator>
 
 #include <exception>
-
-namespace {
-
-bool isWifiAddress(const QString &text)
-{
-    static const QRegularExpression pattern(QStringLiteral("^\\d{1,3}\\.\\d{1,3}\\.\\d{1,3}\\.\\d{1,3}$"));
-    return pattern.match(text).hasMatch();
-}
-
-// The phone's messages come from the English catalogue; without it the user would read keys.
-void installCatalogue()
-{
-    static QTranslator translator;
-    static const bool loaded = translator.load(QStringLiteral(":/en.qm"));
-    if (loaded)
-        QCoreApplication::installTranslator(&translator);
-}
-
-} // namespace
 
 QString AndroidReadCommand::name() const
 {
@@ -64,52 +41,14 @@ QList<CliOption> AndroidReadCommand::options() const
 
 void AndroidReadCommand::execute(const CliInvocation &invocation, QTextStream &out)
 {
-    installCatalogue();
-    const QString target = invocation.argument(0).trimmed();
-    if (target.isEmpty())
-        throw CliError::usage(QStringLiteral("missing SERIAL or IP"));
-
-    PAndroidConnector connector;
-    QString deviceId;
-    try {
-        if (isWifiAddress(target)) {
-            auto wifi = std::make_shared<AndroidWifiConnector>();
-            wifi->hello(target);
-            deviceId = wifi->identifier();
-            connector = wifi;
-        } else {
-            connector = std::make_shared<AdbConnector>(target);
-            deviceId = target;
-        }
-    } catch (const WifiServiceTimeoutException &) {
-        throw CliError::failure(QStringLiteral("no companion app answers at %1 (port %2)")
-                                    .arg(target)
-                                    .arg(companion::kWifiPort));
-    }
+    const auto [connector, deviceId] = connectAndroidTarget(invocation.argument(0).trimmed());
     if (!isUsableDeviceId(deviceId) && !invocation.option(QStringLiteral("db")))
         throw CliError::failure(QStringLiteral("the phone gave an unusable identifier '%1'").arg(deviceId));
-
-    int port = androidLocalPort(deviceId);
-    if (const auto given = invocation.option(QStringLiteral("port"))) {
-        bool ok = false;
-        port = given->toInt(&ok);
-        if (!ok || port <= 0 || port > 65535)
-            throw CliError::usage(QStringLiteral("invalid port '%1'").arg(*given));
-    }
+    const int port = androidPortOption(invocation).value_or(androidLocalPort(deviceId));
     const QString path = invocation.option(QStringLiteral("db"))
                              .value_or(dataSubFolder(QString::fromUtf16(kAndroidCacheFolder), true).filePath(deviceId));
 
-    TerminalProgress terminal(QStringLiteral("Reading"));
-    AndroidContactReader::Hooks hooks;
-    hooks.progress = [&terminal](const QString &, qint64 done, qint64 total, const QString &) {
-        terminal.update(done, total);
-    };
-    AndroidContactReader::Refreshed read;
-    try {
-        read = AndroidContactReader::refreshCache(path, connector, port, hooks);
-    } catch (const std::exception &e) {
-        throw CliError::failure(QString::fromUtf8(e.what()));
-    }
+    const AndroidContactReader::Refreshed read = readAndroidPhoneIntoCache(path, connector, port);
     const QString &deviceName = read.deviceName;
     const qint64 received = read.received;
 

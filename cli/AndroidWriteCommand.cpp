@@ -1,13 +1,11 @@
 #include "cli/AndroidWriteCommand.h"
 
-#include "android/AdbConnector.h"
-#include "android/AndroidContactReader.h"
 #include "android/AndroidContactWriter.h"
 #include "android/AndroidContactsDb.h"
 #include "android/AndroidDeviceId.h"
 #include "android/AndroidLocalPort.h"
-#include "android/AndroidWifiConnector.h"
 #include "core/folders/DataFolders.h"
+#include "cli/AndroidTarget.h"
 #include "cli/CliError.h"
 #include "cli/ContactCopy.h"
 #include "cli/ContactJson.h"
@@ -19,45 +17,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonObject>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextStream>
-#include <QTranslator>
 
 #include <exception>
 
 namespace {
-
-bool isWifiAddress(const QString &text)
-{
-    static const QRegularExpression pattern(QStringLiteral("^\\d{1,3}\\.\\d{1,3}\\.\\d{1,3}\\.\\d{1,3}$"));
-    return pattern.match(text).hasMatch();
-}
-
-// The phone's messages come from the English catalogue; without it the user would read keys.
-void installCatalogue()
-{
-    static QTranslator translator;
-    static const bool loaded = translator.load(QStringLiteral(":/en.qm"));
-    if (loaded)
-        QCoreApplication::installTranslator(&translator);
-}
-
-// Reads the whole phone into the cache at `path`, replacing it only when the reading finished:
-// the same refresh as android-read and attaching a phone.
-void refreshPhoneCache(const QString &path, const PAndroidConnector &connector, int port)
-{
-    TerminalProgress terminal(QStringLiteral("Reading"));
-    AndroidContactReader::Hooks hooks;
-    hooks.progress = [&terminal](const QString &, qint64 done, qint64 total, const QString &) {
-        terminal.update(done, total);
-    };
-    try {
-        (void)AndroidContactReader::refreshCache(path, connector, port, hooks);
-    } catch (const std::exception &e) {
-        throw CliError::failure(QString::fromUtf8(e.what()));
-    }
-}
 
 bool sameFile(const QString &a, const QString &b)
 {
@@ -97,47 +62,18 @@ QList<CliOption> AndroidWriteCommand::options() const
 
 void AndroidWriteCommand::execute(const CliInvocation &invocation, QTextStream &out)
 {
-    installCatalogue();
     const auto source = DbResolver::openExisting(invocation.argument(0));
-    const QString target = invocation.argument(1).trimmed();
-    if (target.isEmpty())
-        throw CliError::usage(QStringLiteral("missing SERIAL or IP"));
-    int port = 0;
-    if (const auto given = invocation.option(QStringLiteral("port"))) {
-        bool ok = false;
-        port = given->toInt(&ok);
-        if (!ok || port <= 0 || port > 65535)
-            throw CliError::usage(QStringLiteral("invalid port '%1'").arg(*given));
-    }
+    const std::optional<int> givenPort = androidPortOption(invocation);
     const bool dryRun = invocation.option(QStringLiteral("dry-run")).has_value();
-
-    PAndroidConnector connector;
-    QString deviceId;
-    try {
-        if (isWifiAddress(target)) {
-            auto wifi = std::make_shared<AndroidWifiConnector>();
-            wifi->hello(target);
-            deviceId = wifi->identifier();
-            connector = wifi;
-        } else {
-            connector = std::make_shared<AdbConnector>(target);
-            deviceId = target;
-        }
-    } catch (const WifiServiceTimeoutException &) {
-        throw CliError::failure(
-            QStringLiteral("no companion app answers at %1 (port %2)").arg(target).arg(companion::kWifiPort));
-    } catch (const std::exception &e) {
-        throw CliError::failure(QString::fromUtf8(e.what()));
-    }
+    const auto [connector, deviceId] = connectAndroidTarget(invocation.argument(1).trimmed());
     if (!isUsableDeviceId(deviceId))
         throw CliError::failure(QStringLiteral("the phone gave an unusable identifier '%1'").arg(deviceId));
-    if (port == 0)
-        port = androidLocalPort(deviceId);
+    const int port = givenPort.value_or(androidLocalPort(deviceId));
     const QString cachePath = dataSubFolder(QString::fromUtf16(kAndroidCacheFolder), true).filePath(deviceId);
     if (sameFile(source->path(), cachePath))
         throw CliError::usage(QStringLiteral("DB is the phone's own cache (%1)").arg(cachePath));
 
-    refreshPhoneCache(cachePath, connector, port);
+    (void)readAndroidPhoneIntoCache(cachePath, connector, port);
 
     // A dry run merges into a copy, so the cache stays exactly what the phone holds.
     QTemporaryDir scratch;

@@ -1,0 +1,84 @@
+#include "cli/AndroidTarget.h"
+
+#include "android/AdbConnector.h"
+#include "android/AndroidWifiConnector.h"
+#include "cli/CliCommand.h"
+#include "cli/CliError.h"
+#include "cli/TerminalProgress.h"
+
+#include <QCoreApplication>
+#include <QRegularExpression>
+#include <QTranslator>
+
+#include <exception>
+
+namespace {
+
+bool isWifiAddress(const QString &text)
+{
+    static const QRegularExpression pattern(QStringLiteral("^\\d{1,3}\\.\\d{1,3}\\.\\d{1,3}\\.\\d{1,3}$"));
+    return pattern.match(text).hasMatch();
+}
+
+// The phone's messages come from the English catalogue; without it the user would read keys.
+void installCatalogue()
+{
+    static QTranslator translator;
+    static const bool loaded = translator.load(QStringLiteral(":/en.qm"));
+    if (loaded)
+        QCoreApplication::installTranslator(&translator);
+}
+
+} // namespace
+
+AndroidTarget connectAndroidTarget(const QString &target)
+{
+    installCatalogue();
+    if (target.isEmpty())
+        throw CliError::usage(QStringLiteral("missing SERIAL or IP"));
+    AndroidTarget result;
+    try {
+        if (isWifiAddress(target)) {
+            auto wifi = std::make_shared<AndroidWifiConnector>();
+            wifi->hello(target);
+            result.deviceId = wifi->identifier();
+            result.connector = wifi;
+        } else {
+            result.connector = std::make_shared<AdbConnector>(target);
+            result.deviceId = target;
+        }
+    } catch (const WifiServiceTimeoutException &) {
+        throw CliError::failure(
+            QStringLiteral("no companion app answers at %1 (port %2)").arg(target).arg(companion::kWifiPort));
+    } catch (const std::exception &e) {
+        throw CliError::failure(QString::fromUtf8(e.what()));
+    }
+    return result;
+}
+
+std::optional<int> androidPortOption(const CliInvocation &invocation)
+{
+    const auto given = invocation.option(QStringLiteral("port"));
+    if (!given)
+        return std::nullopt;
+    bool ok = false;
+    const int port = given->toInt(&ok);
+    if (!ok || port <= 0 || port > 65535)
+        throw CliError::usage(QStringLiteral("invalid port '%1'").arg(*given));
+    return port;
+}
+
+AndroidContactReader::Refreshed readAndroidPhoneIntoCache(const QString &path, const PAndroidConnector &connector,
+                                                          int port)
+{
+    TerminalProgress terminal(QStringLiteral("Reading"));
+    AndroidContactReader::Hooks hooks;
+    hooks.progress = [&terminal](const QString &, qint64 done, qint64 total, const QString &) {
+        terminal.update(done, total);
+    };
+    try {
+        return AndroidContactReader::refreshCache(path, connector, port, hooks);
+    } catch (const std::exception &e) {
+        throw CliError::failure(QString::fromUtf8(e.what()));
+    }
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "android/AndroidContactReader.h"
+#include "android/IAndroidConnector.h"
+
+#include <QString>
+
+#include <optional>
+
+class CliInvocation;
+
+// The Android phone a command names: by its adb serial (USB) or by the WiFi address its companion
+// app shows.
+struct AndroidTarget
+{
+    PAndroidConnector connector;
+    QString deviceId;
+};
+
+// Reaches the phone (a WiFi phone is greeted for its identifier) and installs the English
+// catalogue the phone's messages come from. Throws CliError.
+[[nodiscard]] AndroidTarget connectAndroidTarget(const QString &target);
+
+// The --port option, checked; none when it was not given. Throws CliError.
+[[nodiscard]] std::optional<int> androidPortOption(const CliInvocation &invocation);
+
+// Reads the whole phone into the cache at `path` with a progress line on the terminal, replacing
+// the cache only when the reading finished: the refresh attaching a phone does. Throws CliError.
+AndroidContactReader::Refreshed readAndroidPhoneIntoCache(const QString &path, const PAndroidConnector &connector,
+                                                          int port);
