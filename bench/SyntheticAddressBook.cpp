@@ -211,10 +211,12 @@ void addPostal(Rng &rng, const SyntheticLocale &locale, Contact &contact)
     const QString number = QString::number(1 + below(rng, 250));
     const QString &street = pick(rng, locale.streets);
     postal.setValue(pim::postal::Street, locale.numberBeforeStreet ? number + u' ' + street : street + u' ' + number);
+    // "city|region|postcode pattern[|country|country code]"
     const QStringList city = pick(rng, locale.cities).split(u'|');
-    postal.setValue(pim::postal::City, city.value(0));
-    postal.setValue(pim::postal::Region, city.value(1));
-    postal.setValue(pim::postal::Postcode, fillDigits(rng, city.value(2)));
+    const QString cityName = city.value(0), region = city.value(1), postcodePattern = city.value(2);
+    postal.setValue(pim::postal::City, cityName);
+    postal.setValue(pim::postal::Region, region);
+    postal.setValue(pim::postal::Postcode, fillDigits(rng, postcodePattern));
     postal.setValue(pim::postal::Country, city.size() > 4 ? city.at(3) : locale.country);
     postal.setValue(pim::postal::CountryCode, city.size() > 4 ? city.at(4) : locale.countryCode);
     postal.setValue(pim::postal::Label, QString::number(pickWeighted(rng, {{1, 700}, {2, 250}, {0, 50}})));

@@ -222,10 +222,12 @@ Figures runPhase(const QString &phase, const QString &dir, int count)
     child.start(QCoreApplication::applicationFilePath(),
                 {QStringLiteral("--phase"), phase, dir, QString::number(count)});
     child.waitForFinished(-1);
+    // The child prints "<seconds> <peak>".
     const QList<QByteArray> parts = child.readAllStandardOutput().trimmed().split(' ');
+    const QByteArray seconds = parts.value(0), peak = parts.value(1);
     Figures figures;
-    figures.seconds = parts.value(0).toDouble();
-    figures.peak = parts.value(1).toLongLong();
+    figures.seconds = seconds.toDouble();
+    figures.peak = peak.toLongLong();
     return figures;
 }
 

@@ -480,7 +480,9 @@ void readOrganization(CardBuild &card, const VCardRawProperty &, const Decoded &
 {
     const QStringList parts = splitUnescaped(d.text, u';');
     Entity &org = organizationWithout(card, pim::organization::Company);
-    org.setValue(pim::organization::Company, parts.value(0).trimmed());
+    // ORG is "company;unit;unit…": the first component is the company, the rest the department.
+    const QString company = parts.isEmpty() ? QString() : parts.constFirst();
+    org.setValue(pim::organization::Company, company.trimmed());
     if (parts.size() > 1)
         org.setValue(pim::organization::Department, parts.mid(1).join(u' ').trimmed());
 }
