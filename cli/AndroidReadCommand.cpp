@@ -19,6 +19,11 @@ QString AndroidReadCommand::name() const
     return QStringLiteral("android-read");
 }
 
+QString AndroidReadCommand::headline() const
+{
+    return QStringLiteral("Read an Android phone into its cache database.");
+}
+
 QString AndroidReadCommand::summary() const
 {
     return QStringLiteral("Read every contact of an Android phone into its cache database.\n"

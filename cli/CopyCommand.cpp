@@ -26,6 +26,11 @@ QString CopyCommand::name() const
     return QStringLiteral("copy");
 }
 
+QString CopyCommand::headline() const
+{
+    return QStringLiteral("Copy every contact of one database into another, merging by full name.");
+}
+
 QString CopyCommand::summary() const
 {
     return QStringLiteral("Copy every contact of SRC into DST. A contact whose full name DST already holds\n"

@@ -18,6 +18,11 @@ QString ImportCommand::name() const
     return QStringLiteral("import");
 }
 
+QString ImportCommand::headline() const
+{
+    return QStringLiteral("Import a vCard or CSV file into a database, merging by full name.");
+}
+
 QString ImportCommand::summary() const
 {
     return QStringLiteral("Import the contacts of a vCard (.vcf) or CSV (.csv) file into DB. A contact whose\n"

@@ -87,6 +87,11 @@ QString IphoneReadCommand::name() const
     return QStringLiteral("iphone-read");
 }
 
+QString IphoneReadCommand::headline() const
+{
+    return QStringLiteral("Read an iPhone attached by USB into its cache database.");
+}
+
 QString IphoneReadCommand::summary() const
 {
     return QStringLiteral("Read the contacts of an iPhone attached by USB into its cache database, the one the\n"

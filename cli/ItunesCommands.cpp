@@ -30,6 +30,11 @@ QString ItunesListCommand::name() const
     return QStringLiteral("itunes-list");
 }
 
+QString ItunesListCommand::headline() const
+{
+    return QStringLiteral("List the iPhone backups on this computer.");
+}
+
 QString ItunesListCommand::summary() const
 {
     return QStringLiteral("List the iPhone backups (made by iTunes, Finder or idevicebackup2) of the backup folder,\n"
@@ -79,6 +84,11 @@ void ItunesListCommand::execute(const CliInvocation &invocation, QTextStream &ou
 QString ItunesImportCommand::name() const
 {
     return QStringLiteral("itunes-import");
+}
+
+QString ItunesImportCommand::headline() const
+{
+    return QStringLiteral("Import the contacts of an iPhone backup into a database, merging by full name.");
 }
 
 QString ItunesImportCommand::summary() const
