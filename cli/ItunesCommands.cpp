@@ -1,6 +1,7 @@
 #include "cli/ItunesCommands.h"
 
 #include "cli/CliError.h"
+#include "cli/Interruption.h"
 #include "cli/DbResolver.h"
 #include "cli/TerminalProgress.h"
 #include "itunes/ItunesBackupFolder.h"
@@ -127,6 +128,8 @@ void ItunesImportCommand::execute(const CliInvocation &invocation, QTextStream &
         }
     };
 
+    hooks.canceled = interruption::requested;
+
     itunes::ItunesContactImporter::Result result;
     try {
         itunes::ItunesContactImporter importer{QDir(folder), hooks};
@@ -139,6 +142,9 @@ void ItunesImportCommand::execute(const CliInvocation &invocation, QTextStream &
     }
     reading.reset();
     writing.reset();
+    if (result.canceled)
+        throw CliError::interrupted(interruption::signalNumber(),
+                                    QStringLiteral("itunes-import interrupted, nothing was imported"));
 
     if (invocation.json()) {
         writeJson(out, QJsonObject{{QStringLiteral("folder"), folder},
