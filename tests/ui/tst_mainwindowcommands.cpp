@@ -454,6 +454,75 @@ private slots:
         QCOMPARE(book.value(QStringLiteral("contacts")).toArray().size(), sent.size());
     }
 
+    // A failed transfer reads the whole phone again, so its node shows what it really holds.
+    void failedTransferReadsThePhoneAgain()
+    {
+        androidtest::FakeAdb adb;
+        DbNode *phone = attachAndroid(adb, QStringLiteral("phone-a"), 3);
+        QVERIFY(phone);
+        const QStringList before = names(*phone->db());
+        adb.setModeArgs(QStringLiteral("phone-a"), QStringLiteral("restore"), {QStringLiteral("--fault"), QStringLiteral("error")});
+        select(localNode(QStringLiteral("Family.db")));
+        ModalDialogDriver driver;
+        answerChooser(driver, QStringLiteral("phone-a"));
+        m_window->miTreeDB2A();
+        QCOMPARE(driver.boxTexts().size(), 1);
+        QVERIFY2(driver.boxTexts().first().startsWith(QStringLiteral("An Error Occurred")), qPrintable(driver.boxTexts().first()));
+        QCOMPARE(tree().deviceCount(Tree::DEVICE_ANDROID), 1);
+        DbNode *reread = static_cast<DbNode *>(tree().devicesRoot()->child(0));
+        QCOMPARE(reread->deviceId(), QStringLiteral("phone-a"));
+        QCOMPARE(names(*reread->db()), before); // the refused contacts are not shown as if sent
+        QCOMPARE(currentDbNode(), reread);
+    }
+
+    // The demo's walk: a phone backed up into a new database, that database onto the Android
+    // phone, exported as vCard and imported again into another database.
+    void backupTransferExportImport()
+    {
+        androidtest::FakeAdb adb;
+        QVERIFY(attachAndroid(adb, QStringLiteral("phone-a"), 0));
+        select(addIphone(QStringLiteral("udid-1"), QStringLiteral("Anna's iPhone"),
+                         {person(QStringLiteral("Zoë Adler"), QStringLiteral("+49 1"), QStringLiteral("Kids")),
+                          person(QStringLiteral("Li Wei"), QStringLiteral("2"))}));
+        const QStringList both{QStringLiteral("Li Wei"), QStringLiteral("Zoë Adler")};
+        {
+            ModalDialogDriver driver;
+            answerDb(driver, QStringLiteral("Anna"));
+            m_window->keptActions().backup->trigger();
+        }
+        QCOMPARE(currentDbNode(), localNode(QStringLiteral("Anna.db")));
+        {
+            ModalDialogDriver driver;
+            answerChooser(driver, QStringLiteral("phone-a"));
+            m_window->keptActions().db2a->trigger();
+            QCOMPARE(driver.boxTexts(), QStringList{QStringLiteral("Successfully transferred 2 contacts to Android.")});
+        }
+        QCOMPARE(currentDbNode()->deviceId(), QStringLiteral("phone-a"));
+        QCOMPARE(names(*currentDbNode()->db()), both);
+        QTemporaryDir dir;
+        m_window->setFilePickers(
+            [&dir](QWidget *, const QString &filters, QString *selected) {
+                *selected = filters.split(QStringLiteral(";;")).first();
+                return dir.filePath(QStringLiteral("phone.vcf"));
+            },
+            [&dir](QWidget *, const QString &, const QString &filters, QString *selected) {
+                *selected = filters.split(QStringLiteral(";;")).first();
+                return dir.filePath(QStringLiteral("phone"));
+            });
+        {
+            ModalDialogDriver driver;
+            m_window->keptActions().exportContacts->trigger();
+            QCOMPARE(driver.boxTexts(), QStringList{QStringLiteral("Successfully exported 2 contacts to File.")});
+        }
+        {
+            ModalDialogDriver driver;
+            answerDb(driver, QStringLiteral("Again"));
+            m_window->keptActions().import->trigger();
+        }
+        QCOMPARE(currentDbNode(), localNode(QStringLiteral("Again.db")));
+        QCOMPARE(names(*currentDbNode()->db()), both);
+    }
+
     // A detach while a command runs: the command ends cleanly, the node goes after it.
     void detachDuringACommandWaits()
     {

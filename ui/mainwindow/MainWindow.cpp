@@ -228,7 +228,7 @@ void MainWindow::androidDeviceIniLoad(QString devId, PAndroidConnector connector
     loadAndroidDevice(devId, connector);
 }
 
-void MainWindow::loadAndroidDevice(const QString &devId, const PAndroidConnector &connector)
+void MainWindow::loadAndroidDevice(QString devId, PAndroidConnector connector)
 {
     CommandScope command(*this);
     m_treeModel.removeDeviceNode(devId); // the old node goes before the phone is read again

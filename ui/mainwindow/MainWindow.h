@@ -161,7 +161,8 @@ private:
     // True when the event was queued for later (a command is running).
     bool deferDeviceEvent(std::function<void()> event);
     void runDeferredDeviceEvents();
-    void loadAndroidDevice(const QString &devId, const PAndroidConnector &connector);
+    // By value: the old node, whose id and connector the caller may pass, goes first.
+    void loadAndroidDevice(QString devId, PAndroidConnector connector);
 
     // Runs a worker on `db` under a progress dialog (see TaskRunner). While it runs the contact
     // list does not read pictures from `db`: the worker has its connection.
