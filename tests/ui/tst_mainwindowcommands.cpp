@@ -6,6 +6,7 @@
 #include "TestContacts.h"
 #include "android/AdbConnector.h"
 #include "android/AndroidContactsDb.h"
+#include "android/AndroidLocalPort.h"
 #include "core/folders/DataFolders.h"
 #include "core/localdb/LocalDb.h"
 #include "core/model/EntityType.h"
@@ -32,6 +33,8 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QPushButton>
+#include <QHostAddress>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTranslator>
@@ -178,15 +181,20 @@ class TestMainWindowCommands final : public QObject
         return tree().addDeviceNode(std::make_shared<LocalDb>(path), name, udid, Tree::DEVICE_IOS);
     }
 
-    // Reads a simulated phone into the window the way an attach does.
-    DbNode *attachAndroid(androidtest::FakeAdb &adb, const QString &serial, int contacts)
+    // Reads a simulated phone calling itself `name` into the window the way an attach does.
+    // Its serial is `name`, or `name` with a number when the local port the window would give
+    // that serial is taken right now (other programs on this machine talk to phones too).
+    DbNode *attachAndroid(androidtest::FakeAdb &adb, const QString &name, int contacts)
     {
-        const QString book = m_home->filePath(serial + QStringLiteral(".json"));
+        QString serial = name;
+        for (int n = 1; !portIsFree(androidLocalPort(serial)); ++n)
+            serial = QStringLiteral("%1-%2").arg(name).arg(n);
+        const QString book = bookPath(name);
         if (contacts > 0)
             androidtest::generateBook(book, contacts);
         else
             androidtest::writeEmptyBook(book, serial);
-        nameBook(book, serial);
+        nameBook(book, name);
         adb.addPhone(serial, book);
         ModalDialogDriver driver;
         m_window->androidDeviceIniLoad(serial, std::make_shared<AdbConnector>(serial, kNoPauses));
@@ -195,7 +203,16 @@ class TestMainWindowCommands final : public QObject
             if (node->deviceId() == serial)
                 return node;
         }
+        qWarning("phone %s not read: %s", qPrintable(serial), qPrintable(driver.boxTexts().join(u'|')));
         return nullptr;
+    }
+
+    QString bookPath(const QString &name) { return m_home->filePath(name + QStringLiteral(".json")); }
+
+    static bool portIsFree(int port)
+    {
+        QTcpServer probe;
+        return probe.listen(QHostAddress::LocalHost, quint16(port));
     }
 
 private slots:
@@ -447,10 +464,10 @@ private slots:
         QCOMPARE(driver.boxTexts().first(), QStringLiteral("Successfully transferred %1 contacts to Android.").arg(sent.size()));
         DbNode *targetNode = currentDbNode();
         QVERIFY(targetNode);
-        QCOMPARE(targetNode->deviceId(), target); // the phone is revealed
+        QCOMPARE(targetNode->name(), target); // the phone is revealed
         QCOMPARE(names(*targetNode->db()), sent);
         // The phone itself got them.
-        const QJsonObject book = androidtest::loadBook(m_home->filePath(target + QStringLiteral(".json")));
+        const QJsonObject book = androidtest::loadBook(bookPath(target));
         QCOMPARE(book.value(QStringLiteral("contacts")).toArray().size(), sent.size());
     }
 
@@ -461,7 +478,7 @@ private slots:
         DbNode *phone = attachAndroid(adb, QStringLiteral("phone-a"), 3);
         QVERIFY(phone);
         const QStringList before = names(*phone->db());
-        adb.setModeArgs(QStringLiteral("phone-a"), QStringLiteral("restore"), {QStringLiteral("--fault"), QStringLiteral("error")});
+        adb.setModeArgs(phone->deviceId(), QStringLiteral("restore"), {QStringLiteral("--fault"), QStringLiteral("error")});
         select(localNode(QStringLiteral("Family.db")));
         ModalDialogDriver driver;
         answerChooser(driver, QStringLiteral("phone-a"));
@@ -470,7 +487,7 @@ private slots:
         QVERIFY2(driver.boxTexts().first().startsWith(QStringLiteral("An Error Occurred")), qPrintable(driver.boxTexts().first()));
         QCOMPARE(tree().deviceCount(Tree::DEVICE_ANDROID), 1);
         DbNode *reread = static_cast<DbNode *>(tree().devicesRoot()->child(0));
-        QCOMPARE(reread->deviceId(), QStringLiteral("phone-a"));
+        QCOMPARE(reread->name(), QStringLiteral("phone-a"));
         QCOMPARE(names(*reread->db()), before); // the refused contacts are not shown as if sent
         QCOMPARE(currentDbNode(), reread);
     }
@@ -497,7 +514,7 @@ private slots:
             m_window->keptActions().db2a->trigger();
             QCOMPARE(driver.boxTexts(), QStringList{QStringLiteral("Successfully transferred 2 contacts to Android.")});
         }
-        QCOMPARE(currentDbNode()->deviceId(), QStringLiteral("phone-a"));
+        QCOMPARE(currentDbNode()->name(), QStringLiteral("phone-a"));
         QCOMPARE(names(*currentDbNode()->db()), both);
         QTemporaryDir dir;
         m_window->setFilePickers(

@@ -175,7 +175,8 @@ private:
     // After a failed or cancelled import: a database this command made and that holds nothing
     // goes again, file and node.
     void dropIfCreatedAndEmpty(const TargetDb &target, const std::shared_ptr<LocalDb> &db);
-    // The contacts a miTree... command works on: the selected node's or group's; empty on error.
+    // The contacts a command works on: the selected rows (miContact...) or all of the selected
+    // node or group (miTree...), with the groups they name; not ok after an error (shown).
     struct CommandContacts
     {
         QList<Contact> contacts;
@@ -183,8 +184,12 @@ private:
         ItemModelMainTree::_DBItemNode *source = nullptr;
         bool ok = false;
     };
-    CommandContacts contactsOfNode();
-    CommandContacts contactsOfSelection();
+    CommandContacts commandContacts(bool selectedRowsOnly);
+    void backupSelection(bool selectedRowsOnly);
+    // toAnotherPhone: the source is a phone, which is not offered as the target.
+    void transferSelection(bool selectedRowsOnly, bool toAnotherPhone);
+    // The miFile... form: the rows' command when contact rows are selected, else the node's.
+    void rowsOrNode(void (MainWindow::*rowsCommand)(), void (MainWindow::*nodeCommand)());
 
     void buildMenus();
     void buildStatusBar();

@@ -98,14 +98,14 @@ void MainWindow::dropIfCreatedAndEmpty(const TargetDb &target, const std::shared
     db->remove();
 }
 
-MainWindow::CommandContacts MainWindow::contactsOfNode()
+MainWindow::CommandContacts MainWindow::commandContacts(bool selectedRowsOnly)
 {
     CommandContacts result;
     const TreeSelection sel = currentTreeSelection();
     if (!sel.dbNode || !sel.dbNode->db())
         return result;
     try {
-        result.contacts = sel.dbNode->db()->searchContacts(sel.groupId(), QString());
+        result.contacts = selectedRowsOnly ? selectedContacts() : sel.dbNode->db()->searchContacts(sel.groupId(), QString());
         result.groups = groupNamesById(*sel.dbNode->db());
         result.source = sel.dbNode;
         result.ok = true;
@@ -115,19 +115,7 @@ MainWindow::CommandContacts MainWindow::contactsOfNode()
     return result;
 }
 
-MainWindow::CommandContacts MainWindow::contactsOfSelection()
+void MainWindow::rowsOrNode(void (MainWindow::*rowsCommand)(), void (MainWindow::*nodeCommand)())
 {
-    CommandContacts result;
-    const TreeSelection sel = currentTreeSelection();
-    if (!sel.dbNode || !sel.dbNode->db())
-        return result;
-    try {
-        result.contacts = selectedContacts();
-        result.groups = groupNamesById(*sel.dbNode->db());
-        result.source = sel.dbNode;
-        result.ok = true;
-    } catch (const std::exception &e) {
-        showError(QString::fromUtf8(e.what()));
-    }
-    return result;
+    (this->*(m_ui->treeContacts->selectionModel()->hasSelection() ? rowsCommand : nodeCommand))();
 }

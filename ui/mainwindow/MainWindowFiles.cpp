@@ -100,44 +100,28 @@ void MainWindow::printContacts(const QList<Contact> &contacts)
 
 void MainWindow::miTreeExport()
 {
-    const CommandContacts source = contactsOfNode();
-    if (source.ok)
+    if (const CommandContacts source = commandContacts(false); source.ok)
         exportContacts(source.contacts);
 }
 
 void MainWindow::miContactExport()
 {
-    const CommandContacts source = contactsOfSelection();
-    if (source.ok)
+    if (const CommandContacts source = commandContacts(true); source.ok)
         exportContacts(source.contacts);
 }
 
-void MainWindow::miFileExport()
-{
-    if (m_ui->treeContacts->selectionModel()->hasSelection())
-        miContactExport();
-    else
-        miTreeExport();
-}
+void MainWindow::miFileExport() { rowsOrNode(&MainWindow::miContactExport, &MainWindow::miTreeExport); }
 
 void MainWindow::miTreePrint()
 {
-    const CommandContacts source = contactsOfNode();
-    if (source.ok)
+    if (const CommandContacts source = commandContacts(false); source.ok)
         printContacts(source.contacts);
 }
 
 void MainWindow::miContactPrint()
 {
-    const CommandContacts source = contactsOfSelection();
-    if (source.ok)
+    if (const CommandContacts source = commandContacts(true); source.ok)
         printContacts(source.contacts);
 }
 
-void MainWindow::miFilePrint()
-{
-    if (m_ui->treeContacts->selectionModel()->hasSelection())
-        miContactPrint();
-    else
-        miTreePrint();
-}
+void MainWindow::miFilePrint() { rowsOrNode(&MainWindow::miContactPrint, &MainWindow::miTreePrint); }

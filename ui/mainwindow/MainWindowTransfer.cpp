@@ -155,86 +155,33 @@ void MainWindow::transferToAndroid(const QList<Contact> &contacts, const QString
     }
 }
 
-void MainWindow::miTreeBackup()
+void MainWindow::backupSelection(bool selectedRowsOnly)
 {
-    const CommandContacts source = contactsOfNode();
+    const CommandContacts source = commandContacts(selectedRowsOnly);
     if (source.ok)
         backupContacts(source.contacts, backupName(source.source), source.groups);
 }
 
-void MainWindow::miContactBackup()
+void MainWindow::transferSelection(bool selectedRowsOnly, bool toAnotherPhone)
 {
-    const CommandContacts source = contactsOfSelection();
+    const CommandContacts source = commandContacts(selectedRowsOnly);
     if (source.ok)
-        backupContacts(source.contacts, backupName(source.source), source.groups);
+        transferToAndroid(source.contacts, toAnotherPhone ? source.source->deviceId() : QString(), source.groups);
 }
 
-void MainWindow::miFileBackup()
-{
-    if (m_ui->treeContacts->selectionModel()->hasSelection())
-        miContactBackup();
-    else
-        miTreeBackup();
-}
-
-void MainWindow::miTreeI2A()
-{
-    const CommandContacts source = contactsOfNode();
-    if (source.ok)
-        transferToAndroid(source.contacts, QString(), source.groups);
-}
-
-void MainWindow::miContactI2A()
-{
-    const CommandContacts source = contactsOfSelection();
-    if (source.ok)
-        transferToAndroid(source.contacts, QString(), source.groups);
-}
-
-void MainWindow::miFileI2A()
-{
-    if (m_ui->treeContacts->selectionModel()->hasSelection())
-        miContactI2A();
-    else
-        miTreeI2A();
-}
-
-void MainWindow::miTreeA2A()
-{
-    const CommandContacts source = contactsOfNode();
-    if (source.ok)
-        transferToAndroid(source.contacts, source.source->deviceId(), source.groups);
-}
-
-void MainWindow::miContactA2A()
-{
-    const CommandContacts source = contactsOfSelection();
-    if (source.ok)
-        transferToAndroid(source.contacts, source.source->deviceId(), source.groups);
-}
-
-void MainWindow::miFileA2A()
-{
-    if (m_ui->treeContacts->selectionModel()->hasSelection())
-        miContactA2A();
-    else
-        miTreeA2A();
-}
-
-void MainWindow::miTreeDB2A()
-{
-    miTreeI2A(); // the same transfer; only where the contacts come from differs
-}
-
-void MainWindow::miContactDB2A()
-{
-    miContactI2A();
-}
-
-void MainWindow::miFileDB2A()
-{
-    miFileI2A();
-}
+void MainWindow::miTreeBackup() { backupSelection(false); }
+void MainWindow::miContactBackup() { backupSelection(true); }
+void MainWindow::miFileBackup() { rowsOrNode(&MainWindow::miContactBackup, &MainWindow::miTreeBackup); }
+// From an iPhone or a database: every phone is offered. From a phone: only the others.
+void MainWindow::miTreeI2A() { transferSelection(false, false); }
+void MainWindow::miContactI2A() { transferSelection(true, false); }
+void MainWindow::miFileI2A() { rowsOrNode(&MainWindow::miContactI2A, &MainWindow::miTreeI2A); }
+void MainWindow::miTreeDB2A() { transferSelection(false, false); }
+void MainWindow::miContactDB2A() { transferSelection(true, false); }
+void MainWindow::miFileDB2A() { rowsOrNode(&MainWindow::miContactDB2A, &MainWindow::miTreeDB2A); }
+void MainWindow::miTreeA2A() { transferSelection(false, true); }
+void MainWindow::miContactA2A() { transferSelection(true, true); }
+void MainWindow::miFileA2A() { rowsOrNode(&MainWindow::miContactA2A, &MainWindow::miTreeA2A); }
 
 void MainWindow::miTreeUnmount()
 {
