@@ -1,15 +1,28 @@
-// bench-mainwindow DB.db: the time from selecting a local database node in the real main window
-// until its contact list is painted, then selecting a contact and searching; with the
-// process's peak memory. Runs offscreen on a private data folder; a program run by hand.
+// bench-mainwindow DB.db [BACKUP_CONTACTS]: the time from selecting a local database node in the
+// real main window until its contact list is painted, then selecting a contact and searching;
+// then a backup of BACKUP_CONTACTS generated contacts (default 100000, 0 skips it) from a device
+// node into a new database through the real command (its dialogs answered from the event loop),
+// against the merged save of the same contacts alone, with the GUI thread's longest stall while
+// the worker runs. With the process's peak memory. Runs offscreen on a private data folder; a
+// program run by hand.
 
-#include "core/folders/DataFolders.h"
 #include "bench/PeakMemory.h"
+#include "bench/SyntheticAddressBook.h"
+#include "core/folders/DataFolders.h"
+#include "core/localdb/LocalDb.h"
+#include "ui/common/ProgressForm.h"
+#include "ui/dialogs/LocalDbSelForm.h"
 #include "ui/mainwindow/MainWindow.h"
 #include "ui/mainwindow/MainWindowUi.h"
 #include "ui/tree/MyTreeView.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -18,7 +31,9 @@
 #include <QTranslator>
 
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -27,16 +42,101 @@ double ms(const QElapsedTimer &t)
     return double(t.nsecsElapsed()) / 1e6;
 }
 
+struct BackupFigures
+{
+    double commandMs = 0;   // trigger to return: listing the node, the chooser, the worker, the reveal
+    double workerMs = 0;    // while the progress dialog was up
+    double longestStallMs = 0;
+    double mergedSaveMs = 0; // the same contacts saved alone, one transaction
+    int stored = 0;
+};
+
+// A device node of `count` generated contacts backed up into "Backup.db" by the real command.
+BackupFigures benchBackup(MainWindow &window, int count, const QTemporaryDir &home)
+{
+    BackupFigures f;
+    const QList<Contact> contacts = SyntheticAddressBook(1).contacts(0, count);
+    {
+        // The merged save alone, as bench-merge measures it.
+        LocalDb reference(home.filePath(QStringLiteral("reference.db")));
+        reference.create();
+        LocalDb::Transaction groups(reference);
+        SyntheticAddressBook::createGroups(reference);
+        groups.commit();
+        QElapsedTimer timer;
+        timer.start();
+        LocalDb::Transaction transaction(reference);
+        for (const Contact &contact : contacts)
+            (void)reference.saveContacts(contact);
+        transaction.commit();
+        f.mergedSaveMs = ms(timer);
+        reference.remove();
+    }
+    const QString phonePath = home.filePath(QStringLiteral("phone.db"));
+    auto phone = std::make_shared<LocalDb>(phonePath);
+    phone->create();
+    {
+        LocalDb::Transaction transaction(*phone);
+        SyntheticAddressBook::createGroups(*phone);
+        for (const Contact &contact : contacts)
+            (void)phone->saveContacts(contact);
+        transaction.commit();
+    }
+    auto *node = window.treeModel().addDeviceNode(phone, QStringLiteral("Bench phone"), QStringLiteral("bench-udid"),
+                                                  ItemModelMainTree::DEVICE_IOS);
+    window.ui().treeMain->setCurrentIndex(window.treeModel().indexOf(node));
+
+    // Answers the chooser and the closing box, and measures the gaps between ticks while the
+    // progress dialog is up: the longest time the GUI thread did not get to its event loop.
+    QElapsedTimer sinceTick;
+    QElapsedTimer workerTimer;
+    bool progressUp = false;
+    QTimer tick;
+    tick.setInterval(2);
+    QObject::connect(&tick, &QTimer::timeout, &window, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (qobject_cast<ProgressForm *>(modal)) {
+            if (!progressUp) {
+                progressUp = true;
+                workerTimer.start();
+            } else {
+                f.longestStallMs = std::max(f.longestStallMs, ms(sinceTick));
+            }
+        } else if (progressUp && workerTimer.isValid() && f.workerMs == 0) {
+            f.workerMs = ms(workerTimer);
+        }
+        sinceTick.restart();
+        if (auto *chooser = qobject_cast<LocalDbSelForm *>(modal)) {
+            chooser->nameBox()->setEditText(QStringLiteral("Backup.db"));
+            chooser->okButton()->click();
+        } else if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+            box->button(QMessageBox::Ok)->click();
+        }
+    });
+    sinceTick.start();
+    tick.start();
+    QElapsedTimer command;
+    command.start();
+    window.miTreeBackup();
+    f.commandMs = ms(command);
+    tick.stop();
+    const TreeSelection sel = window.currentTreeSelection();
+    if (sel.dbNode && sel.dbNode->name() == QStringLiteral("Backup.db"))
+        f.stored = int(sel.dbNode->db()->listContactSummaries(0, QString()).size());
+    return f;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: bench-mainwindow DB.db\n");
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: bench-mainwindow DB.db [BACKUP_CONTACTS]\n");
         return 2;
     }
+    const int backupCount = argc == 3 ? std::atoi(argv[2]) : 100000;
     QTemporaryDir home;
     qputenv("XDG_DATA_HOME", home.path().toUtf8());
     const QString target = localDbFolder().filePath(QStringLiteral("Book.db"));
@@ -83,6 +183,18 @@ int main(int argc, char **argv)
     std::printf("select a contact -> shown  %8.1f ms\n", contactMs);
     std::printf("search \"a\" -> shown       %8.1f ms   (%d contacts)\n", searchMs, found);
     std::printf("peak RSS before / shown    %8.1f / %.1f MB   (goal 600 MB)\n", rssBefore, rssShown);
-    std::printf("peak RSS at the end        %8.1f MB\n", peakRssMb());
+    std::printf("peak RSS after browsing    %8.1f MB\n", peakRssMb());
+
+    if (backupCount > 0) {
+        const BackupFigures f = benchBackup(window, backupCount, home);
+        std::printf("\nBackup of %d contacts into a new database, through the window's command:\n", backupCount);
+        std::printf("contacts stored            %8d\n", f.stored);
+        std::printf("command, trigger -> return %8.1f ms\n", f.commandMs);
+        std::printf("  of it the worker         %8.1f ms\n", f.workerMs);
+        std::printf("merged save alone          %8.1f ms\n", f.mergedSaveMs);
+        std::printf("command / merged save      %8.2f      (goal 1.3)\n", f.commandMs / f.mergedSaveMs);
+        std::printf("longest GUI stall (worker) %8.1f ms   (goal 50 ms)\n", f.longestStallMs);
+        std::printf("peak RSS at the end        %8.1f MB\n", peakRssMb());
+    }
     return 0;
 }
