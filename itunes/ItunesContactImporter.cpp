@@ -5,7 +5,6 @@
 #include "core/model/ContactFormat.h"
 #include "core/model/EntityColumns.h"
 #include "core/model/EntityType.h"
-#include "files/import/AbsImport.h"
 #include "itunes/ItunesBackupFolder.h"
 
 #include <QDate>
