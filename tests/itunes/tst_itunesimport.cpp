@@ -1,6 +1,7 @@
 // Reading iPhone backups: every field into the model, the three layouts, encrypted and damaged
 // backups, discovery, merging, cancel, and that the backup is never changed.
 #include "core/localdb/LocalDb.h"
+#include "core/localdb/Sqlite3DB.h"
 #include "core/model/EntityColumns.h"
 #include "core/model/EntityType.h"
 #include "itunes/ItunesBackupFolder.h"
@@ -124,6 +125,30 @@ void scatteredBook(QString &book, QString &images)
                           .arg(QString::fromLatin1(scatteredPicture(i).toHex()));
         }
     }
+}
+
+// Ends the overflow chain of the last stored picture after its first page, as a damaged file
+// would: SQLite finds that only when the picture itself is read.
+bool cutLastPictureShort(const QString &imagesPath)
+{
+    qint64 page = 0;
+    qint64 pageSize = 0;
+    {
+        Sqlite3DB images;
+        images.openThrow(imagesPath, Sqlite3DB::OpenReadOnly);
+        Sqlite3Cursor size = images.queryThrow(Sqlite3Sql("pragma page_size"));
+        Sqlite3Cursor first = images.queryThrow(
+            Sqlite3Sql("select max(pageno) from dbstat where name='ABFullSizeImage' and pagetype='overflow'"
+                       " and path like '%+000000'"));
+        if (!size.moveNext() || !first.moveNext())
+            return false;
+        pageSize = size.getInt64(0);
+        page = first.getInt64(0);
+    }
+    QFile file(imagesPath);
+    // The first four bytes of an overflow page number the next one; 0 ends the chain.
+    return page > 0 && file.open(QIODevice::ReadWrite) && file.seek((page - 1) * pageSize)
+        && file.write(QByteArray(4, '\0')) == 4;
 }
 
 struct Expected
@@ -450,6 +475,8 @@ private slots:
         QTest::newRow("missing folder") << QStringLiteral("missing") << QStringLiteral("does not exist");
         QTest::newRow("damaged address book") << QStringLiteral("damaged") << QStringLiteral("file is not a database");
         QTest::newRow("foreign database") << QStringLiteral("foreign") << QStringLiteral("no such table");
+        // Found only while writing, after two contacts were saved: they are rolled back.
+        QTest::newRow("third picture unreadable") << QStringLiteral("damaged picture") << QStringLiteral("malformed");
     }
 
     void refusedBackups()
@@ -461,8 +488,10 @@ private slots:
         const QString book = folder + QStringLiteral("/31/31bb7ba8914766d4ba40d6dfb6113c8b614be442");
         Options options;
         options.encrypted = what == u"encrypted";
+        const QString pictures = QStringLiteral("INSERT INTO ABFullSizeImage (record_id, data) VALUES (1, zeroblob(10000)),"
+                                                " (2, zeroblob(10000)), (3, zeroblob(10000));");
         if (what != u"missing")
-            QVERIFY(backupfixture::writeBackup(folder, backupfixture::manyPeopleSql(3), QString(), options));
+            QVERIFY(backupfixture::writeBackup(folder, backupfixture::manyPeopleSql(3), pictures, options));
         if (what == u"no address book") {
             QVERIFY(QFile::remove(book));
         } else if (what == u"not a backup") {
@@ -474,6 +503,8 @@ private slots:
             QVERIFY(file.write(QByteArray(100, 'x')) == 100); // the header is gone
         } else if (what == u"foreign") {
             QVERIFY(backupfixture::writeDatabase(book, QStringLiteral("CREATE TABLE notes (body TEXT)")));
+        } else if (what == u"damaged picture") {
+            QVERIFY(cutLastPictureShort(itunes::findBackupFile(QDir(folder), QString::fromUtf16(itunes::kImagesFile))));
         }
         const auto before = backupfixture::fingerprint(folder);
 
