@@ -2,10 +2,12 @@
 //     bench-itunes [1000,10000,50000]
 // Time must grow linearly with the book (t(50k)/t(10k) <= 6) and stay within twice the floor:
 // plain SQLite C loops reading the same rows plus a raw insert of the same contacts. Peak memory
-// must stay under twice the book's text size: the bytes of every value stored in the address
-// book's person, multi-value and entry tables, written as text (UTF-8; numbers as their decimal
-// digits), which is what a reader that kept the whole book would have to hold. Each import runs
-// in a child process of its own, so its peak resident memory is its own.
+// is set against the book's text size: the bytes of every value stored in the address book's
+// person, multi-value and entry tables, written as text (UTF-8; numbers as their decimal
+// digits), what a reader that kept the whole book would have to hold. It must not grow with the
+// book: past SQLite's caches and sort buffers (fixed, a few MB each) it stays flat, so a large
+// book stays under twice its text size. Each import runs in a child process of its own, so its
+// peak resident memory is its own.
 #include "PeakMemory.h"
 #include "RawContactStore.h"
 
