@@ -47,10 +47,44 @@ void check(int rc, sqlite3 *db)
     }
 }
 
+const char *const kImagesPath = "/cd/cd6702cea29fe89cf280a76794405adb17f9a0ee";
+constexpr int kPictureEvery = 10; // people with a picture
+constexpr int kPictureBytes = 8192;
+
+// Pictures of every tenth person, stored from the last person to the first.
+void generatePictures(const QString &folder, int people)
+{
+    QDir().mkpath(folder + QStringLiteral("/cd"));
+    const QByteArray path = (folder + QLatin1String(kImagesPath)).toUtf8();
+    sqlite3 *db = nullptr;
+    check(sqlite3_open(path.constData(), &db), db);
+    check(sqlite3_exec(db,
+                       "CREATE TABLE ABFullSizeImage (ROWID INTEGER PRIMARY KEY AUTOINCREMENT, record_id INTEGER,"
+                       " crop_x INTEGER, crop_y INTEGER, crop_width INTEGER, crop_height INTEGER, data BLOB);"
+                       "BEGIN",
+                       nullptr, nullptr, nullptr),
+          db);
+    sqlite3_stmt *picture = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO ABFullSizeImage (record_id, data) VALUES (?,?)", -1, &picture, nullptr);
+    QByteArray bytes(kPictureBytes, Qt::Uninitialized);
+    for (int i = people - people % kPictureEvery; i > 0; i -= kPictureEvery) {
+        for (int b = 0; b < kPictureBytes; ++b)
+            bytes[b] = char((i * 7 + b * 13) & 0xff);
+        sqlite3_bind_int(picture, 1, i);
+        sqlite3_bind_blob(picture, 2, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+        check(sqlite3_step(picture), db);
+        sqlite3_reset(picture);
+    }
+    sqlite3_finalize(picture);
+    check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db);
+    sqlite3_close(db);
+}
+
 // A backup folder in the iOS 10+ layout whose book has no index on the person columns. Items of
 // each person are stored interleaved with other people's, as years of editing leave them.
 void generate(const QString &folder, int people)
 {
+    generatePictures(folder, people);
     QDir().mkpath(folder + QStringLiteral("/31"));
     const QByteArray path = (folder + QStringLiteral("/31/31bb7ba8914766d4ba40d6dfb6113c8b614be442")).toUtf8();
     sqlite3 *db = nullptr;
@@ -110,9 +144,11 @@ struct Scan
 {
     qint64 bytes = 0;      // the book's text size: the UTF-8 bytes of every value
     qint64 characters = 0; // the same as Qt text, which the floor builds as the import does
+    qint64 pictureBytes = 0;
 };
 
-// The floor of reading: every row of the three tables, each value read as text.
+// The floor of reading: every row of the three tables, each value read as text, and every
+// picture.
 Scan scanRows(const QString &folder)
 {
     const QByteArray path = (folder + QStringLiteral("/31/31bb7ba8914766d4ba40d6dfb6113c8b614be442")).toUtf8();
@@ -132,6 +168,17 @@ Scan scanRows(const QString &folder)
         }
         sqlite3_finalize(s);
     }
+    sqlite3_close(db);
+
+    const QByteArray images = (folder + QLatin1String(kImagesPath)).toUtf8();
+    sqlite3_open_v2(images.constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt *s = nullptr;
+    sqlite3_prepare_v2(db, "select record_id, data from ABFullSizeImage", -1, &s, nullptr);
+    while (sqlite3_step(s) == SQLITE_ROW) {
+        const auto *blob = static_cast<const char *>(sqlite3_column_blob(s, 1));
+        scan.pictureBytes += QByteArray(blob, sqlite3_column_bytes(s, 1)).size();
+    }
+    sqlite3_finalize(s);
     sqlite3_close(db);
     return scan;
 }
@@ -186,10 +233,11 @@ int main(int argc, char **argv)
     std::printf("import: into a new database; again: the same backup once more (all merged); floor: plain C\n"
                 "loops reading the same rows plus a raw insert of the same contacts. file: the address book's\n"
                 "file; text: its values as text (UTF-8 bytes of every value of ABPerson, ABMultiValue and\n"
-                "ABMultiValueEntry, numbers as digits). growth: peak resident memory of the importing process\n"
-                "(both imports) above what it held before. Goals: import <= 2 x floor; growth < 2 x text.\n");
-    std::printf("%8s %10s %10s %6s %10s %8s %8s %10s %11s\n", "people", "import ms", "floor ms", "ratio", "again ms",
-                "file MB", "text MB", "growth MB", "growth/text");
+                "ABMultiValueEntry, numbers as digits); pictures: every tenth person's, in the images file.\n"
+                "growth: peak resident memory of the importing process (both imports) above what it held\n"
+                "before. Goals: import <= 2 x floor; growth < 2 x text.\n");
+    std::printf("%8s %10s %10s %6s %10s %8s %8s %8s %10s %11s\n", "people", "import ms", "floor ms", "ratio",
+                "again ms", "file MB", "text MB", "pict MB", "growth MB", "growth/text");
     for (int people : sizes) {
         const QString folder = dir.filePath(QStringLiteral("backup-%1").arg(people));
         generate(folder, people);
@@ -233,8 +281,9 @@ int main(int argc, char **argv)
         raw.insertAll(contacts, contacts.size());
         const double tFloor = ms(timer);
         const double textMb = double(scan.bytes) / 1048576.0;
-        std::printf("%8d %10.1f %10.1f %6.2f %10.1f %8.1f %8.2f %10.1f %11.2f\n", people, tImport, tFloor,
-                    tImport / tFloor, tAgain, fileMb, textMb, growthMb, growthMb / textMb);
+        std::printf("%8d %10.1f %10.1f %6.2f %10.1f %8.1f %8.2f %8.1f %10.1f %11.2f\n", people, tImport, tFloor,
+                    tImport / tFloor, tAgain, fileMb, textMb, double(scan.pictureBytes) / 1048576.0, growthMb,
+                    growthMb / textMb);
     }
     if (importMs.contains(10000) && importMs.contains(50000))
         std::printf("t(50k)/t(10k) = %.2f (linear: 5)\n", importMs.value(50000) / importMs.value(10000));

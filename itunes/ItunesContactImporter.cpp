@@ -94,11 +94,14 @@ int imServiceCode(const QString &service)
 }
 
 // An immutable, read-only connection: SQLite then takes no locks and never writes a journal
-// or rolls one back, so the backup stays byte-identical, also on read-only media.
+// or rolls one back, so the backup stays byte-identical, also on read-only media. The backup is
+// read in a few ordered passes and each picture once, so a small page cache reads it as fast as
+// a large one, and keeps the sort buffers, which SQLite sizes from it, small too.
 void openImmutable(Sqlite3DB &db, const QString &path)
 {
     const QString uri = QString::fromUtf8(QUrl::fromLocalFile(path).toEncoded()) + QStringLiteral("?immutable=1");
     db.openThrow(uri, Sqlite3DB::OpenReadOnly | SQLITE_OPEN_URI);
+    db.executeThrow(Sqlite3Sql("pragma cache_size=-256"));
 }
 
 // Result columns are named by the statements' own aliases; a missing one means a foreign schema.
