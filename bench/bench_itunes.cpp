@@ -188,9 +188,19 @@ double ms(const QElapsedTimer &timer)
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
+// User and system time of this process so far: on a busy machine it tells growth better than
+// the clock does.
+double cpuMs()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto toMs = [](const timeval &t) { return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3; };
+    return toMs(usage.ru_utime) + toMs(usage.ru_stime);
+}
+
 // The child: the backup imported into a new database, then again into the same one (every
-// contact merged). Prints "<contacts> <first ms> <again ms> <RSS before KiB> <peak KiB>". The
-// database is made before the clock and the memory count start.
+// contact merged). Prints "<contacts> <first ms> <again ms> <RSS before KiB> <peak KiB> <first
+// CPU ms>". The database is made before the clock and the memory count start.
 int importChild(const QString &folder, const QString &dbPath)
 {
     LocalDb db(dbPath);
@@ -198,19 +208,21 @@ int importChild(const QString &folder, const QString &dbPath)
     db.ensureOpen();
     resetPeakRss();
     const long long before = procStatusKiB("VmRSS");
+    const double cpuBefore = cpuMs();
     QElapsedTimer timer;
     timer.start();
     itunes::ItunesContactImporter importer{QDir(folder)};
     const auto result = importer.run(db);
     const double first = ms(timer);
+    const double firstCpu = cpuMs() - cpuBefore;
     timer.restart();
     itunes::ItunesContactImporter again{QDir(folder)};
     const auto merged = again.run(db);
     const double second = ms(timer);
     if (merged.merged != result.imported + result.merged)
         std::fprintf(stderr, "the second import merged %lld\n", static_cast<long long>(merged.merged));
-    std::printf("%lld %.1f %.1f %lld %lld\n", static_cast<long long>(result.imported + result.merged), first, second,
-                before, procStatusKiB("VmHWM"));
+    std::printf("%lld %.1f %.1f %lld %lld %.1f\n", static_cast<long long>(result.imported + result.merged), first,
+                second, before, procStatusKiB("VmHWM"), firstCpu);
     return 0;
 }
 
@@ -230,6 +242,7 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     qputenv("XDG_DATA_HOME", dir.path().toUtf8());
     QMap<int, double> importMs;
+    QMap<int, double> importCpuMs;
     std::printf("import: into a new database; again: the same backup once more (all merged); floor: plain C\n"
                 "loops reading the same rows plus a raw insert of the same contacts. file: the address book's\n"
                 "file; text: its values as text (UTF-8 bytes of every value of ABPerson, ABMultiValue and\n"
@@ -250,7 +263,7 @@ int main(int argc, char **argv)
                     {QStringLiteral("--import-child"), folder, dir.filePath(QStringLiteral("import-%1.db").arg(people))});
         child.waitForFinished(-1);
         const QList<QByteArray> figures = child.readAllStandardOutput().trimmed().split(' ');
-        if (figures.size() != 5) {
+        if (figures.size() != 6) {
             std::fprintf(stderr, "the import of %d people failed\n", people);
             return 1;
         }
@@ -260,6 +273,7 @@ int main(int argc, char **argv)
         const double tAgain = figures.at(2).toDouble();
         const double growthMb = (figures.at(4).toDouble() - figures.at(3).toDouble()) / 1024.0;
         importMs.insert(people, tImport);
+        importCpuMs.insert(people, figures.at(5).toDouble());
 
         // The floor: the same rows read with C loops, the same contacts written raw.
         QList<Contact> contacts;
@@ -285,7 +299,9 @@ int main(int argc, char **argv)
                     tImport / tFloor, tAgain, fileMb, textMb, double(scan.pictureBytes) / 1048576.0, growthMb,
                     growthMb / textMb);
     }
-    if (importMs.contains(10000) && importMs.contains(50000))
-        std::printf("t(50k)/t(10k) = %.2f (linear: 5)\n", importMs.value(50000) / importMs.value(10000));
+    if (importMs.contains(10000) && importMs.contains(50000)) {
+        std::printf("t(50k)/t(10k) = %.2f, in CPU time %.2f (linear: 5)\n", importMs.value(50000) / importMs.value(10000),
+                    importCpuMs.value(50000) / importCpuMs.value(10000));
+    }
     return 0;
 }
