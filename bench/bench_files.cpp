@@ -4,6 +4,7 @@
 //     build/bench/bench-files [CONTACTS=100000]
 //
 // Each export runs in a child process of its own, so its peak resident memory is its own.
+#include "PeakMemory.h"
 #include "RawContactStore.h"
 #include "SyntheticAddressBook.h"
 #include "core/localdb/LocalDb.h"
@@ -31,22 +32,9 @@ double elapsedMs(const QElapsedTimer &timer)
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
-// From /proc: getrusage's maximum survives fork and exec, so a child would report its parent's.
-long procStatusKb(const QByteArray &field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(field + ':'))
-            return line.mid(field.size() + 1).trimmed().split(' ').first().toLong();
-    }
-    return -1;
-}
-
 long peakRssKb()
 {
-    return procStatusKb("VmHWM");
+    return long(procStatusKiB("VmHWM"));
 }
 
 QByteArray quotedPrintable(const QString &text)

@@ -5,7 +5,6 @@
 #include "core/model/ContactFormat.h"
 #include "core/model/EntityColumns.h"
 #include "core/model/EntityType.h"
-#include "files/import/AbsImport.h"
 #include "itunes/ItunesBackupFolder.h"
 
 #include <QDate>
@@ -95,11 +94,14 @@ int imServiceCode(const QString &service)
 }
 
 // An immutable, read-only connection: SQLite then takes no locks and never writes a journal
-// or rolls one back, so the backup stays byte-identical, also on read-only media.
+// or rolls one back, so the backup stays byte-identical, also on read-only media. The backup is
+// read in a few ordered passes and each picture once, so a small page cache reads it as fast as
+// a large one, and keeps the sort buffers, which SQLite sizes from it, small too.
 void openImmutable(Sqlite3DB &db, const QString &path)
 {
     const QString uri = QString::fromUtf8(QUrl::fromLocalFile(path).toEncoded()) + QStringLiteral("?immutable=1");
     db.openThrow(uri, Sqlite3DB::OpenReadOnly | SQLITE_OPEN_URI);
+    db.executeThrow(Sqlite3Sql("pragma cache_size=-256"));
 }
 
 // Result columns are named by the statements' own aliases; a missing one means a foreign schema.
@@ -145,6 +147,41 @@ void fillIm(Entity &im, const Entries &entries)
         }
     }
 }
+
+// The rows of one query ordered by person, walked beside the people in row order.
+struct PersonWalk
+{
+    PersonWalk() = default;
+    explicit PersonWalk(Sqlite3Cursor cursor)
+        : rows(std::move(cursor))
+    {
+    }
+
+    Sqlite3Cursor rows;
+    int ownerColumn = 0;
+    bool started = false;
+    bool left = false; // a row is current
+
+    // Moves past the rows of people before `person` (rows of people that are gone are passed
+    // over); true when a row of `person` is then current.
+    bool reach(qint64 person)
+    {
+        if (!started) {
+            started = true;
+            left = rows.moveNext();
+        }
+        while (left && rows.getInt64(ownerColumn) < person)
+            left = rows.moveNext();
+        return left && rows.getInt64(ownerColumn) == person;
+    }
+
+    // Moves to the next row; true when it is one of `person`'s too.
+    bool next(qint64 person)
+    {
+        left = rows.moveNext();
+        return left && rows.getInt64(ownerColumn) == person;
+    }
+};
 
 } // namespace
 
@@ -203,104 +240,107 @@ void ItunesContactImporter::report(Phase phase, qsizetype done, qsizetype total)
         m_hooks.progress(phase, done, total);
 }
 
-void ItunesContactImporter::readPictureRows(QHash<qint64, qint64> &pictureRowByPerson)
+// One walk over the book: the people in row order, and beside them the multi-values, their
+// entries and the picture row ids, each ordered by person, so that a person's rows are at the
+// head of each walk when the person is. Only one person's rows are held at a time.
+class ItunesContactImporter::ContactStream final
 {
-    if (!m_images.isOpen())
-        return;
-    // Row ids only: the pictures themselves are read one at a time while writing. The first
-    // non-empty picture of a person is the one taken.
-    Sqlite3Cursor c = m_images.queryThrow(
-        Sqlite3Sql("select rowid as row, record_id as record_id from ABFullSizeImage where length(data)>0 order by rowid"));
-    const int rowCol = columnOf(c, "row");
-    const int personCol = columnOf(c, "record_id");
-    while (c.moveNext()) {
-        const qint64 person = c.getInt64(personCol);
-        if (!pictureRowByPerson.contains(person))
-            pictureRowByPerson.insert(person, c.getInt64(rowCol));
-    }
-}
-
-void ItunesContactImporter::readEntries(QHash<qint64, Entries> &entriesByItem)
-{
-    // One pass in stored order; a left join keeps an entry whose key row is missing (it then
-    // matches no recognised key).
-    Sqlite3Cursor c = m_addressBook.queryThrow(
-        Sqlite3Sql("select e.parent_id as parent_id, e.value as value, k.value as key from ABMultiValueEntry as e"
-                   " left join ABMultiValueEntryKey as k on e.key=k.rowid"));
-    const int parentCol = columnOf(c, "parent_id");
-    const int valueCol = columnOf(c, "value");
-    const int keyCol = columnOf(c, "key");
-    while (c.moveNext())
-        entriesByItem[c.getInt64(parentCol)].append({c.getText(keyCol), c.getText(valueCol)});
-}
-
-bool ItunesContactImporter::read()
-{
-    m_contacts.clear();
-    m_pictureRows.clear();
-
-    QHash<qint64, qint64> pictureRowByPerson;
-    readPictureRows(pictureRowByPerson);
-    QHash<qint64, Entries> entriesByItem;
-    readEntries(entriesByItem);
-
-    Sqlite3Cursor people = m_addressBook.queryThrow(
-        Sqlite3Sql("select rowid as rowid, first as first, last as last, middle as middle, prefix as prefix,"
-                   " suffix as suffix, organization as organization, department as department, jobtitle as jobtitle,"
-                   " note as note, birthday as birthday, nickname as nickname from ABPerson order by rowid asc"));
-    const qsizetype total = people.count();
-    const int rowidCol = columnOf(people, "rowid");
-    const int firstCol = columnOf(people, "first");
-    const int lastCol = columnOf(people, "last");
-    const int middleCol = columnOf(people, "middle");
-    const int prefixCol = columnOf(people, "prefix");
-    const int suffixCol = columnOf(people, "suffix");
-    const int organizationCol = columnOf(people, "organization");
-    const int departmentCol = columnOf(people, "department");
-    const int jobTitleCol = columnOf(people, "jobtitle");
-    const int noteCol = columnOf(people, "note");
-    const int birthdayCol = columnOf(people, "birthday");
-    const int nicknameCol = columnOf(people, "nickname");
-
-    // Every person's items in one pass, in person order, walked beside the people. A left join:
-    // an item whose label row is missing is kept with the default label.
-    Sqlite3Cursor items = m_addressBook.queryThrow(
-        Sqlite3Sql("select v.UID as UID, v.record_id as record_id, v.property as property, v.value as value,"
-                   " l.value as subType"
-                   " from ABMultiValue as v left join ABMultiValueLabel as l on v.label=l.rowid"
-                   " where v.property in (3,4,5,12,13,22,23) order by v.record_id, v.rowid"));
-    const int uidCol = columnOf(items, "UID");
-    const int ownerCol = columnOf(items, "record_id");
-    const int propertyCol = columnOf(items, "property");
-    const int itemValueCol = columnOf(items, "value");
-    const int subTypeCol = columnOf(items, "subType");
-    bool itemsLeft = items.moveNext();
-
-    qsizetype index = 0;
-    while (people.moveNext()) {
-        if (canceled()) {
-            m_contacts.clear();
-            m_pictureRows.clear();
-            return false;
+public:
+    // Compiles every statement, so a book without the expected tables or columns fails here.
+    ContactStream(Sqlite3DB &book, Sqlite3DB &images)
+        : m_people(book.queryThrow(
+              Sqlite3Sql("select rowid as rowid, first as first, last as last, middle as middle, prefix as prefix,"
+                         " suffix as suffix, organization as organization, department as department,"
+                         " jobtitle as jobtitle, note as note, birthday as birthday, nickname as nickname"
+                         " from ABPerson order by rowid asc")))
+        // A left join: an item whose label row is missing is kept with the default label.
+        , m_items(book.queryThrow(
+              Sqlite3Sql("select v.UID as UID, v.record_id as record_id, v.property as property, v.value as value,"
+                         " l.value as subType"
+                         " from ABMultiValue as v left join ABMultiValueLabel as l on v.label=l.rowid"
+                         " where v.property in (3,4,5,12,13,22,23) order by v.record_id, v.rowid")))
+        // Entries carry their item's person, looked up by the item's primary key (a cross join
+        // keeps the entries outside), and stay in stored order within their item. A left join
+        // keeps an entry whose key row is missing (it then matches no recognised key).
+        , m_entries(book.queryThrow(
+              Sqlite3Sql("select v.record_id as record_id, e.parent_id as parent_id, e.value as value, k.value as key"
+                         " from ABMultiValueEntry as e cross join ABMultiValue as v on v.UID=e.parent_id"
+                         " left join ABMultiValueEntryKey as k on e.key=k.rowid"
+                         " where v.property in (5,13) order by v.record_id, e.parent_id, e.rowid")))
+        , m_images(images)
+    {
+        m_rowid = columnOf(m_people, "rowid");
+        m_first = columnOf(m_people, "first");
+        m_last = columnOf(m_people, "last");
+        m_middle = columnOf(m_people, "middle");
+        m_prefix = columnOf(m_people, "prefix");
+        m_suffix = columnOf(m_people, "suffix");
+        m_organization = columnOf(m_people, "organization");
+        m_department = columnOf(m_people, "department");
+        m_jobTitle = columnOf(m_people, "jobtitle");
+        m_note = columnOf(m_people, "note");
+        m_birthday = columnOf(m_people, "birthday");
+        m_nickname = columnOf(m_people, "nickname");
+        m_itemUid = columnOf(m_items.rows, "UID");
+        m_items.ownerColumn = columnOf(m_items.rows, "record_id");
+        m_itemProperty = columnOf(m_items.rows, "property");
+        m_itemValue = columnOf(m_items.rows, "value");
+        m_itemSubType = columnOf(m_items.rows, "subType");
+        m_entries.ownerColumn = columnOf(m_entries.rows, "record_id");
+        m_entryParent = columnOf(m_entries.rows, "parent_id");
+        m_entryValue = columnOf(m_entries.rows, "value");
+        m_entryKey = columnOf(m_entries.rows, "key");
+        if (m_images.isOpen()) {
+            // Row ids only: each picture is read when its person's contact is built. The first
+            // non-empty picture of a person is the one taken.
+            m_pictures = PersonWalk(m_images.queryThrow(Sqlite3Sql(
+                "select rowid as row, record_id as record_id from ABFullSizeImage where length(data)>0"
+                " order by record_id, rowid")));
+            m_pictureRow = columnOf(m_pictures.rows, "row");
+            m_pictures.ownerColumn = columnOf(m_pictures.rows, "record_id");
         }
-        ++index;
-        report(Phase::Reading, index, total);
+    }
 
-        const qint64 person = people.getInt64(rowidCol);
+    [[nodiscard]] qsizetype total() const { return m_people.count(); }
+
+    // Moves to the next person; false past the last.
+    bool nextPerson() { return m_people.moveNext(); }
+
+    // The current person's contact. Persons passed over by nextPerson() alone are skipped in
+    // the other walks too.
+    [[nodiscard]] Contact contact()
+    {
+        const qint64 person = m_people.getInt64(m_rowid);
+        Contact contact = personContact();
+        addItems(contact, person);
+        // A card of a bare company, number or address is named the way every importer names
+        // it, so that it is found in the list and merged, not duplicated, on the next import.
+        nameUnnamedContact(contact);
+        if (const QByteArray picture = pictureOf(person); !picture.isEmpty()) {
+            Entity photo;
+            photo.setValue(pim::photo::Bytes, picture);
+            contact.addEntity(pim::ENTITY_PHOTO, std::move(photo));
+        }
+        return contact;
+    }
+
+private:
+    Contact personContact() const
+    {
         Entity name;
-        name.setValue(pim::name::First, people.getText(firstCol));
-        name.setValue(pim::name::Last, people.getText(lastCol));
-        name.setValue(pim::name::Middle, people.getText(middleCol));
-        name.setValue(pim::name::Prefix, people.getText(prefixCol));
-        name.setValue(pim::name::Suffix, people.getText(suffixCol));
+        name.setValue(pim::name::First, m_people.getText(m_first));
+        name.setValue(pim::name::Last, m_people.getText(m_last));
+        name.setValue(pim::name::Middle, m_people.getText(m_middle));
+        name.setValue(pim::name::Prefix, m_people.getText(m_prefix));
+        name.setValue(pim::name::Suffix, m_people.getText(m_suffix));
         const QString fullName = formatFullName(name);
         name.setValue(pim::name::Display, fullName);
         Contact contact(0, QString(), fullName);
         contact.addEntity(pim::ENTITY_NAME, std::move(name));
 
-        const QString organization = people.getText(organizationCol);
-        const QString department = people.getText(departmentCol);
-        const QString jobTitle = people.getText(jobTitleCol);
+        const QString organization = m_people.getText(m_organization);
+        const QString department = m_people.getText(m_department);
+        const QString jobTitle = m_people.getText(m_jobTitle);
         if (!organization.isEmpty() || !department.isEmpty() || !jobTitle.isEmpty()) {
             Entity org;
             org.setValue(pim::organization::Company, organization);
@@ -308,13 +348,13 @@ bool ItunesContactImporter::read()
             org.setValue(pim::organization::Department, department);
             contact.addEntity(pim::ENTITY_ORGANIZATION, std::move(org));
         }
-        if (const QString note = people.getText(noteCol); !note.isEmpty()) {
+        if (const QString note = m_people.getText(m_note); !note.isEmpty()) {
             Entity e;
             e.setValue(pim::note::Text, note);
             contact.addEntity(pim::ENTITY_NOTE, std::move(e));
         }
         // Stored as an integer or as real text; 0 means none.
-        if (const QString birthday = people.getText(birthdayCol); !birthday.isEmpty() && birthday.toDouble() != 0.0) {
+        if (const QString birthday = m_people.getText(m_birthday); !birthday.isEmpty() && birthday.toDouble() != 0.0) {
             if (const QString date = backupDateText(birthday); !date.isEmpty()) {
                 Entity e;
                 e.setValue(pim::event::Date, date);
@@ -322,53 +362,61 @@ bool ItunesContactImporter::read()
                 contact.addEntity(pim::ENTITY_EVENT, std::move(e));
             }
         }
-        if (const QString nickname = people.getText(nicknameCol); !nickname.isEmpty()) {
+        if (const QString nickname = m_people.getText(m_nickname); !nickname.isEmpty()) {
             Entity e;
             e.setValue(pim::nickname::Name, nickname);
             contact.addEntity(pim::ENTITY_NICKNAME, std::move(e));
         }
+        return contact;
+    }
 
-        // Items of people that are gone are passed over.
-        while (itemsLeft && items.getInt64(ownerCol) < person)
-            itemsLeft = items.moveNext();
-        for (; itemsLeft && items.getInt64(ownerCol) == person; itemsLeft = items.moveNext()) {
+    void addItems(Contact &contact, qint64 person)
+    {
+        // This person's address and messaging entries, by item.
+        m_personEntries.clear();
+        for (bool more = m_entries.reach(person); more; more = m_entries.next(person)) {
+            const Sqlite3Cursor &e = m_entries.rows;
+            m_personEntries[e.getInt64(m_entryParent)].append({e.getText(m_entryKey), e.getText(m_entryValue)});
+        }
+        for (bool more = m_items.reach(person); more; more = m_items.next(person)) {
+            const Sqlite3Cursor &v = m_items.rows;
             // No label row (or an empty one): the type's default label.
-            const QString subType = items.getText(subTypeCol);
+            const QString subType = v.getText(m_itemSubType);
             const bool labelled = !subType.isEmpty();
             Entity item;
-            switch (items.getInt(propertyCol)) {
+            switch (v.getInt(m_itemProperty)) {
             case PropertyPhone:
-                item.setValue(pim::phone::Number, items.getText(itemValueCol));
+                item.setValue(pim::phone::Number, v.getText(m_itemValue));
                 setLabel(item, subType, labelled, kPhoneLabels);
                 contact.addEntity(pim::ENTITY_PHONE, std::move(item));
                 break;
             case PropertyEmail:
-                item.setValue(pim::email::Address, items.getText(itemValueCol));
+                item.setValue(pim::email::Address, v.getText(m_itemValue));
                 setLabel(item, subType, labelled, kHomeWorkOtherLabels);
                 contact.addEntity(pim::ENTITY_EMAIL, std::move(item));
                 break;
             case PropertyAddress:
                 setLabel(item, subType, labelled, kHomeWorkOtherLabels);
-                fillAddress(item, entriesByItem.value(items.getInt64(uidCol)));
+                fillAddress(item, m_personEntries.value(v.getInt64(m_itemUid)));
                 contact.addEntity(pim::ENTITY_POSTAL, std::move(item));
                 break;
             case PropertyDate:
-                item.setValue(pim::event::Date, backupDateText(items.getText(itemValueCol)));
+                item.setValue(pim::event::Date, backupDateText(v.getText(m_itemValue)));
                 setLabel(item, subType, labelled, kDateLabels);
                 contact.addEntity(pim::ENTITY_EVENT, std::move(item));
                 break;
             case PropertyIm:
                 setLabel(item, subType, labelled, kHomeWorkOtherLabels);
-                fillIm(item, entriesByItem.value(items.getInt64(uidCol)));
+                fillIm(item, m_personEntries.value(v.getInt64(m_itemUid)));
                 contact.addEntity(pim::ENTITY_IM, std::move(item));
                 break;
             case PropertyUrl:
-                item.setValue(pim::website::Url, items.getText(itemValueCol));
+                item.setValue(pim::website::Url, v.getText(m_itemValue));
                 setLabel(item, subType, labelled, kUrlLabels);
                 contact.addEntity(pim::ENTITY_WEBSITE, std::move(item));
                 break;
             case PropertyRelated:
-                item.setValue(pim::relation::Name, items.getText(itemValueCol));
+                item.setValue(pim::relation::Name, v.getText(m_itemValue));
                 setLabel(item, subType, labelled, kRelatedLabels);
                 contact.addEntity(pim::ENTITY_RELATION, std::move(item));
                 break;
@@ -376,51 +424,75 @@ bool ItunesContactImporter::read()
                 break;
             }
         }
-
-        // A card of a bare company, number or address is named the way every importer names it,
-        // so that it is found in the list and merged, not duplicated, on the next import.
-        nameUnnamedContact(contact);
-        m_contacts.append(std::move(contact));
-        m_pictureRows.append(pictureRowByPerson.value(person, 0));
     }
+
+    QByteArray pictureOf(qint64 person)
+    {
+        if (!m_images.isOpen() || !m_pictures.reach(person))
+            return {};
+        Sqlite3Sql sql("select data from ABFullSizeImage where rowid=?");
+        sql.addInt64Param(m_pictures.rows.getInt64(m_pictureRow));
+        Sqlite3Cursor c = m_images.queryThrow(sql);
+        return c.moveNext() ? c.getBlob(0) : QByteArray();
+    }
+
+    Sqlite3Cursor m_people;
+    PersonWalk m_items;
+    PersonWalk m_entries;
+    Sqlite3DB &m_images;
+    PersonWalk m_pictures;
+    QHash<qint64, Entries> m_personEntries;
+
+    int m_rowid = 0, m_first = 0, m_last = 0, m_middle = 0, m_prefix = 0, m_suffix = 0;
+    int m_organization = 0, m_department = 0, m_jobTitle = 0, m_note = 0, m_birthday = 0, m_nickname = 0;
+    int m_itemUid = 0, m_itemProperty = 0, m_itemValue = 0, m_itemSubType = 0;
+    int m_entryParent = 0, m_entryValue = 0, m_entryKey = 0;
+    int m_pictureRow = 0;
+};
+
+bool ItunesContactImporter::read()
+{
+    m_count = 0;
+    ContactStream stream(m_addressBook, m_images);
+    const qsizetype total = stream.total();
+    qsizetype index = 0;
+    while (stream.nextPerson()) {
+        if (canceled())
+            return false;
+        report(Phase::Reading, ++index, total);
+    }
+    m_count = index;
     return true;
 }
 
-QByteArray ItunesContactImporter::pictureOf(qsizetype index)
+void ItunesContactImporter::forEachContact(const std::function<bool(Contact &&)> &take)
 {
-    const qint64 row = m_pictureRows.value(index, 0);
-    if (row == 0 || !m_images.isOpen())
-        return {};
-    Sqlite3Sql sql("select data from ABFullSizeImage where rowid=?");
-    sql.addInt64Param(row);
-    Sqlite3Cursor c = m_images.queryThrow(sql);
-    return c.moveNext() ? c.getBlob(0) : QByteArray();
+    ContactStream stream(m_addressBook, m_images);
+    while (stream.nextPerson()) {
+        if (!take(stream.contact()))
+            return;
+    }
 }
 
 ItunesContactImporter::Result ItunesContactImporter::write(LocalDb &db)
 {
     Result result;
-    const qsizetype total = m_contacts.size();
+    ContactStream stream(m_addressBook, m_images);
+    const qsizetype total = stream.total();
+    qsizetype index = 0;
+    const PageCacheLimit pageCache(db);
     // All of the backup or nothing: a cancel or a failure leaves the database as it was.
     LocalDb::Transaction transaction(db);
-    for (qsizetype i = 0; i < total; ++i) {
+    while (stream.nextPerson()) {
         if (canceled()) {
             result = Result{};
             result.canceled = true;
             return result;
         }
-        report(Phase::Writing, i + 1, total);
-        Contact contact = std::exchange(m_contacts[i], Contact());
-        if (const QByteArray picture = pictureOf(i); !picture.isEmpty()) {
-            Entity photo;
-            photo.setValue(pim::photo::Bytes, picture);
-            contact.addEntity(pim::ENTITY_PHOTO, std::move(photo));
-        }
-        ++(db.saveContacts(contact).merged ? result.merged : result.imported);
+        report(Phase::Writing, ++index, total);
+        ++(db.saveContacts(stream.contact()).merged ? result.merged : result.imported);
     }
     transaction.commit();
-    m_contacts.clear();
-    m_pictureRows.clear();
     return result;
 }
 

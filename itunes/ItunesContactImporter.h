@@ -4,7 +4,6 @@
 #include "core/model/Contact.h"
 
 #include <QDir>
-#include <QList>
 
 #include <functional>
 #include <stdexcept>
@@ -20,14 +19,17 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Reads the address book of one iPhone backup into contacts, then merges them into a local
-// database. Widget-free: the import thread and the command line both drive it. The backup is
-// only ever read: both databases are opened read-only and immutable, so no journal or lock file
-// is made inside it, and nothing is written into it (not even an index).
+// Reads the address book of one iPhone backup and merges its contacts into a local database.
+// Widget-free: the import thread and the command line both drive it. The backup is only ever
+// read: both databases are opened read-only and immutable, so no journal or lock file is made
+// inside it, and nothing is written into it (not even an index).
 //
-// Reading walks each table once in order, so time grows linearly with the book even though a
-// backup's tables need not have indexes on the person columns. Pictures are not held between
-// the phases: only their row ids are, and each is read while its contact is written.
+// Nothing of the book is held in memory: the reading phase walks the people once to check and
+// count them, and the writing phase builds and saves one contact at a time. It walks the people
+// in row order beside the multi-values, their entries and the picture row ids, each read in one
+// pass ordered by person (SQLite sorts them in bounded memory, spilling to temporary files), so
+// time grows linearly with the book even though a backup's tables need not have indexes on the
+// person columns, and memory does not grow with it. A picture is read while its contact is built.
 class ItunesContactImporter final
 {
 public:
@@ -56,22 +58,25 @@ public:
     // Finds and opens the backup's databases. Throws BackupError for a missing address book or
     // an encrypted backup, Sqlite3Exception when a file cannot be opened.
     void open();
-    // The reading phase; false when canceled (then nothing is kept). Throws on a bad database.
+    // The reading phase: checks that every table and column the import reads is there and walks
+    // every person, counting them. False when canceled. Throws on a bad database.
     bool read();
-    // The writing phase: merged save of every contact read, in one transaction, rolled back on
-    // cancel or error. Each contact is released once written.
+    // The people read() counted; 0 before it.
+    [[nodiscard]] qsizetype count() const { return m_count; }
+    // The writing phase: merged save of every person's contact, built one at a time, in one
+    // transaction, rolled back on cancel or error. The database's page cache is kept small
+    // meanwhile, so that the pages the import writes do not pile up in memory.
     Result write(LocalDb &db);
     // open(), read() and write(); a cancel while reading reports canceled and writes nothing.
     Result run(LocalDb &db);
 
-    // The contacts read, without their pictures.
-    [[nodiscard]] const QList<Contact> &contacts() const { return m_contacts; }
-    // The picture of contact `index` as read from the images database; empty when it has none.
-    [[nodiscard]] QByteArray pictureOf(qsizetype index);
+    // Every person's contact, picture included, in row order, one at a time: what write() saves.
+    // `take` returns false to stop. Throws on a bad database.
+    void forEachContact(const std::function<bool(Contact &&)> &take);
 
 private:
-    void readPictureRows(QHash<qint64, qint64> &pictureRowByPerson);
-    void readEntries(QHash<qint64, QList<std::pair<QString, QString>>> &entriesByItem);
+    class ContactStream;
+
     bool canceled() const;
     void report(Phase phase, qsizetype done, qsizetype total) const;
 
@@ -79,8 +84,7 @@ private:
     Hooks m_hooks;
     Sqlite3DB m_addressBook;
     Sqlite3DB m_images;
-    QList<Contact> m_contacts;
-    QList<qint64> m_pictureRows; // per contact: the picture's row id, 0 for none
+    qsizetype m_count = 0;
 };
 
 // Seconds relative to 2001-01-01 00:00:00 UTC (as integer or real text) to the calendar date of

@@ -1,6 +1,8 @@
 #include "core/model/ContactFormat.h"
 
+#include "core/model/Contact.h"
 #include "core/model/Entity.h"
+#include "core/model/EntityType.h"
 
 #include <QCryptographicHash>
 
@@ -24,6 +26,26 @@ QString formatFullName(const Entity &name)
         }
     }
     return std::move(result).trimmed();
+}
+
+void nameUnnamedContact(Contact &contact)
+{
+    if (!contact.fullName().trimmed().isEmpty())
+        return;
+    // Phones write a card for a bare number or company; the name is what a user would look for.
+    const std::pair<pim::EntityType, int> fallbacks[] = {{pim::ENTITY_NICKNAME, pim::nickname::Name},
+                                             {pim::ENTITY_ORGANIZATION, pim::organization::Company},
+                                             {pim::ENTITY_EMAIL, pim::email::Address},
+                                             {pim::ENTITY_PHONE, pim::phone::Number}};
+    for (const auto &[type, column] : fallbacks) {
+        for (const Entity &entity : contact.entities(type)) {
+            const QString text = entity.text(column).trimmed();
+            if (!text.isEmpty()) {
+                contact.setFullName(text);
+                return;
+            }
+        }
+    }
 }
 
 QString formatAddress(const Entity &postal)

@@ -1,7 +1,5 @@
 #include "files/import/AbsImport.h"
 
-#include "core/model/EntityType.h"
-
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -46,26 +44,6 @@ QByteArray readImportFile(const QString &path)
                               .arg(QDir::toNativeSeparators(path))
                               .arg(kMaxImportFileBytes >> 30));
     return data;
-}
-
-void nameUnnamedContact(Contact &contact)
-{
-    if (!contact.fullName().trimmed().isEmpty())
-        return;
-    // Phones write a card for a bare number or company; the name is what a user would look for.
-    const std::pair<pim::EntityType, int> fallbacks[] = {{pim::ENTITY_NICKNAME, pim::nickname::Name},
-                                             {pim::ENTITY_ORGANIZATION, pim::organization::Company},
-                                             {pim::ENTITY_EMAIL, pim::email::Address},
-                                             {pim::ENTITY_PHONE, pim::phone::Number}};
-    for (const auto &[type, column] : fallbacks) {
-        for (const Entity &entity : contact.entities(type)) {
-            const QString text = entity.text(column).trimmed();
-            if (!text.isEmpty()) {
-                contact.setFullName(text);
-                return;
-            }
-        }
-    }
 }
 
 namespace {

@@ -52,8 +52,6 @@ private:
     QStringList m_problems;
 };
 
-// A contact needs a name to be stored; records without one are named after what they hold.
-void nameUnnamedContact(Contact &contact);
 // ISO 8601 text for a date in any of the common spellings: "1990-02-28", "19900228",
 // "1990-02-28T10:00:00Z", "--02-28", "--0228", "2/28/1990"; empty for "0/0/00";
 // anything else unchanged.

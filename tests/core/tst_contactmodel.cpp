@@ -247,6 +247,54 @@ private slots:
         QCOMPARE(formatAddress(postal), expected);
     }
 
+    void unnamedContactIsNamedByWhatItHolds_data()
+    {
+        // A null text adds no entity of that kind.
+        QTest::addColumn<QString>("fullName");
+        QTest::addColumn<QString>("nickname");
+        QTest::addColumn<QString>("company");
+        QTest::addColumn<QString>("email");
+        QTest::addColumn<QString>("phone");
+        QTest::addColumn<QString>("expected");
+        const QString none;
+        QTest::newRow("named: kept") << QStringLiteral("Ann Lee") << QStringLiteral("Nan") << QStringLiteral("Acme")
+                                     << none << none << QStringLiteral("Ann Lee");
+        QTest::newRow("nickname first") << none << QStringLiteral("Nan") << QStringLiteral("Acme")
+                                        << QStringLiteral("a@b.c") << QStringLiteral("555") << QStringLiteral("Nan");
+        QTest::newRow("company before e-mail") << none << none << QStringLiteral("Acme") << QStringLiteral("a@b.c")
+                                               << QStringLiteral("555") << QStringLiteral("Acme");
+        QTest::newRow("e-mail before phone") << none << none << none << QStringLiteral("a@b.c") << QStringLiteral("555")
+                                             << QStringLiteral("a@b.c");
+        QTest::newRow("bare number, trimmed") << none << none << none << none << QStringLiteral(" 555 ")
+                                              << QStringLiteral("555");
+        QTest::newRow("blank name and blank values passed over")
+            << QStringLiteral("  ") << QStringLiteral(" ") << QStringLiteral("") << none << QStringLiteral("555")
+            << QStringLiteral("555");
+        QTest::newRow("nothing to name it by") << none << none << none << none << none << QString();
+    }
+
+    void unnamedContactIsNamedByWhatItHolds()
+    {
+        QFETCH(QString, fullName);
+        QFETCH(QString, nickname);
+        QFETCH(QString, company);
+        QFETCH(QString, email);
+        QFETCH(QString, phone);
+        QFETCH(QString, expected);
+        Contact contact(0, QString(), fullName);
+        const std::tuple<pim::EntityType, int, QString> parts[] = {
+            {pim::ENTITY_PHONE, pim::phone::Number, phone}, // stored before the others: order of kinds decides
+            {pim::ENTITY_EMAIL, pim::email::Address, email},
+            {pim::ENTITY_ORGANIZATION, pim::organization::Company, company},
+            {pim::ENTITY_NICKNAME, pim::nickname::Name, nickname}};
+        for (const auto &[type, column, text] : parts) {
+            if (!text.isNull())
+                contact.addEntity(type, make({{column, text}}));
+        }
+        nameUnnamedContact(contact);
+        QCOMPARE(contact.fullName().trimmed(), expected);
+    }
+
     void photoHashes()
     {
         const Entity a = make({{pim::photo::Bytes, QByteArray("\xff\xd8\xff\xe0 jpeg", 9)}});

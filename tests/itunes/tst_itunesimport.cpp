@@ -1,6 +1,7 @@
 // Reading iPhone backups: every field into the model, the three layouts, encrypted and damaged
 // backups, discovery, merging, cancel, and that the backup is never changed.
 #include "core/localdb/LocalDb.h"
+#include "core/localdb/Sqlite3DB.h"
 #include "core/model/EntityColumns.h"
 #include "core/model/EntityType.h"
 #include "itunes/ItunesBackupFolder.h"
@@ -11,6 +12,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <functional>
 
 using backupfixture::Layout;
 using backupfixture::Options;
@@ -36,6 +39,116 @@ const Contact *byName(const QList<Contact> &contacts, const QString &name)
             return &c;
     }
     return nullptr;
+}
+
+QList<Contact> contactsOf(ItunesContactImporter &importer)
+{
+    QList<Contact> contacts;
+    importer.forEachContact([&](Contact &&contact) {
+        contacts.append(std::move(contact));
+        return true;
+    });
+    return contacts;
+}
+
+// A book whose rows of each person are scattered: items, entries and pictures stored in sweeps
+// over all people in changing directions, people missing (every 7th) whose rows remain, rows
+// of record ids before the first and after the last person, and entries of a phone item and of
+// no item at all. Person i holds i % 3 phones, an address when i is even, a messaging account
+// when i % 5 == 0 and a picture when i % 4 == 1 (behind an empty one when i % 8 == 1).
+constexpr int kScattered = 60;
+
+bool scatteredPersonExists(int i)
+{
+    return i >= 1 && i <= kScattered && i % 7 != 0;
+}
+
+QByteArray scatteredPicture(int i)
+{
+    return "picture of " + QByteArray::number(i);
+}
+
+void scatteredBook(QString &book, QString &images)
+{
+    book = QStringLiteral("INSERT INTO ABMultiValueLabel (rowid, value) VALUES (1, '_$!<Mobile>!$_'), (2, '_$!<Home>!$_');"
+                          "INSERT INTO ABMultiValueEntryKey (rowid, value) VALUES (1, 'Street'), (2, 'City'), (3, 'service'),"
+                          " (4, 'username');");
+    for (int i = 1; i <= kScattered; ++i) {
+        if (scatteredPersonExists(i))
+            book += QStringLiteral("INSERT INTO ABPerson (ROWID, First, Last) VALUES (%1, 'P', '%1');").arg(i);
+    }
+    const int last = kScattered + 10;
+    const auto items = [&](bool ascending, const std::function<QString(int)> &row) {
+        for (int n = 0; n <= last; ++n)
+            book += row(ascending ? n : last - n);
+    };
+    for (int k = 0; k < 2; ++k) {
+        items(k == 1, [&](int i) {
+            return k < i % 3 ? QStringLiteral("INSERT INTO ABMultiValue (record_id, property, label, value)"
+                                              " VALUES (%1, 3, 1, 'ph%1.%2');").arg(i).arg(k)
+                             : QString();
+        });
+    }
+    items(true, [](int i) {
+        return i % 2 == 0 ? QStringLiteral("INSERT INTO ABMultiValue (record_id, property, label) VALUES (%1, 5, 2);").arg(i)
+                          : QString();
+    });
+    items(false, [](int i) {
+        return i % 5 == 0 ? QStringLiteral("INSERT INTO ABMultiValue (record_id, property, label) VALUES (%1, 13, 2);").arg(i)
+                          : QString();
+    });
+    const auto entry = [](int i, int property, int key, const QString &value) {
+        return QStringLiteral("INSERT INTO ABMultiValueEntry (parent_id, key, value) SELECT UID, %3, '%4'"
+                              " FROM ABMultiValue WHERE record_id=%1 AND property=%2;")
+            .arg(i)
+            .arg(property)
+            .arg(key)
+            .arg(value);
+    };
+    items(false, [&](int i) { return entry(i, 5, 1, QStringLiteral("%1 Road").arg(i)) + entry(i, 13, 3, QStringLiteral("Skype")); });
+    items(true, [&](int i) {
+        return entry(i, 5, 2, QStringLiteral("Town %1").arg(i)) + entry(i, 13, 4, QStringLiteral("u%1").arg(i))
+            + entry(i, 3, 1, QStringLiteral("not an address"));
+    });
+    book += QStringLiteral("INSERT INTO ABMultiValueEntry (parent_id, key, value) VALUES (99999, 1, 'no item');");
+
+    images.clear();
+    for (int n = 0; n <= last; ++n) {
+        const int i = last - n;
+        if (i % 8 == 1)
+            images += QStringLiteral("INSERT INTO ABFullSizeImage (record_id, data) VALUES (%1, X'');").arg(i);
+    }
+    for (int i = 0; i <= last; ++i) {
+        if (i % 4 == 1) {
+            images += QStringLiteral("INSERT INTO ABFullSizeImage (record_id, data) VALUES (%1, X'%2');")
+                          .arg(i)
+                          .arg(QString::fromLatin1(scatteredPicture(i).toHex()));
+        }
+    }
+}
+
+// Ends the overflow chain of the last stored picture after its first page, as a damaged file
+// would: SQLite finds that only when the picture itself is read.
+bool cutLastPictureShort(const QString &imagesPath)
+{
+    qint64 page = 0;
+    qint64 pageSize = 0;
+    {
+        Sqlite3DB images;
+        images.openThrow(imagesPath, Sqlite3DB::OpenReadOnly);
+        Sqlite3Cursor size = images.queryThrow(Sqlite3Sql("pragma page_size"));
+        Sqlite3Cursor first = images.queryThrow(
+            Sqlite3Sql("select max(pageno) from dbstat where name='ABFullSizeImage' and pagetype='overflow'"
+                       " and path like '%+000000'"));
+        if (!size.moveNext() || !first.moveNext())
+            return false;
+        pageSize = size.getInt64(0);
+        page = first.getInt64(0);
+    }
+    QFile file(imagesPath);
+    // The first four bytes of an overflow page number the next one; 0 ends the chain.
+    return page > 0 && file.open(QIODevice::ReadWrite) && file.seek((page - 1) * pageSize)
+        && file.write(QByteArray(4, '\0')) == 4;
 }
 
 struct Expected
@@ -78,7 +191,8 @@ private slots:
         ItunesContactImporter importer{QDir(backupIn(dir))};
         importer.open();
         QVERIFY(importer.read());
-        const QList<Contact> &contacts = importer.contacts();
+        QCOMPARE(importer.count(), 4);
+        const QList<Contact> contacts = contactsOf(importer);
         QCOMPARE(contacts.size(), 4); // the orphan item's person does not exist
 
         const Contact *zoe = byName(contacts, kZoe);
@@ -163,9 +277,11 @@ private slots:
         QCOMPARE(zoe->entities(pim::ENTITY_RELATION).size(), 1);
         QCOMPARE(zoe->entities(pim::ENTITY_RELATION).first().text(pim::relation::Name), QStringLiteral("Ana"));
         QCOMPARE(zoe->entities(pim::ENTITY_RELATION).first().text(pim::relation::Label), QStringLiteral("13"));
-        // Pictures are not held between the phases.
-        QVERIFY(zoe->entities(pim::ENTITY_PHOTO).isEmpty());
-        QCOMPARE(importer.pictureOf(zoe - contacts.constData()), backupfixture::everyFieldPicture());
+        // The first non-empty picture; the orphan's picture goes to no one.
+        QCOMPARE(zoe->entities(pim::ENTITY_PHOTO).size(), 1);
+        QCOMPARE(zoe->entities(pim::ENTITY_PHOTO).first().bytes(pim::photo::Bytes), backupfixture::everyFieldPicture());
+        for (const Contact &other : contacts)
+            QVERIFY(&other == zoe || other.entities(pim::ENTITY_PHOTO).isEmpty());
 
         // Only a department: an organization with empty company and title, named by its e-mail.
         const Contact *sales = byName(contacts, QStringLiteral("sales@example.com"));
@@ -185,6 +301,65 @@ private slots:
         const Contact *dora = byName(contacts, QStringLiteral("Dora Zero"));
         QVERIFY(dora);
         QVERIFY(dora->entities(pim::ENTITY_EVENT).isEmpty());
+    }
+
+    void scatteredRowsReachTheirOwnPerson_data()
+    {
+        QTest::addColumn<bool>("withIndexes");
+        QTest::newRow("no indexes, as phones leave them") << false;
+        QTest::newRow("indexes on the person columns") << true;
+    }
+
+    void scatteredRowsReachTheirOwnPerson()
+    {
+        QFETCH(bool, withIndexes);
+        QTemporaryDir dir;
+        QString book;
+        QString images;
+        scatteredBook(book, images);
+        Options options;
+        options.withIndexes = withIndexes;
+        QVERIFY(backupfixture::writeBackup(backupIn(dir), book, images, options));
+
+        ItunesContactImporter importer{QDir(backupIn(dir))};
+        importer.open();
+        QVERIFY(importer.read());
+        const QList<Contact> contacts = contactsOf(importer);
+        qsizetype next = 0;
+        for (int i = 1; i <= kScattered; ++i) {
+            if (!scatteredPersonExists(i))
+                continue;
+            QVERIFY(next < contacts.size());
+            const Contact &c = contacts.at(next++);
+            QCOMPARE(c.fullName(), QStringLiteral("P %1").arg(i));
+
+            QStringList phones;
+            for (const Entity &phone : c.entities(pim::ENTITY_PHONE))
+                phones << phone.text(pim::phone::Number);
+            QStringList expectedPhones;
+            for (int k = 0; k < i % 3; ++k)
+                expectedPhones << QStringLiteral("ph%1.%2").arg(i).arg(k);
+            QCOMPARE(phones, expectedPhones);
+
+            const QList<Entity> &addresses = c.entities(pim::ENTITY_POSTAL);
+            QCOMPARE(addresses.size(), i % 2 == 0 ? 1 : 0);
+            if (!addresses.isEmpty()) {
+                QCOMPARE(addresses.first().text(pim::postal::Street), QStringLiteral("%1 Road").arg(i));
+                QCOMPARE(addresses.first().text(pim::postal::City), QStringLiteral("Town %1").arg(i));
+            }
+            const QList<Entity> &ims = c.entities(pim::ENTITY_IM);
+            QCOMPARE(ims.size(), i % 5 == 0 ? 1 : 0);
+            if (!ims.isEmpty()) {
+                QCOMPARE(ims.first().text(pim::im::Handle), QStringLiteral("u%1").arg(i));
+                QCOMPARE(ims.first().text(pim::im::Protocol), QStringLiteral("4"));
+            }
+            const QList<Entity> &photos = c.entities(pim::ENTITY_PHOTO);
+            QCOMPARE(photos.size(), i % 4 == 1 ? 1 : 0);
+            if (!photos.isEmpty())
+                QCOMPARE(photos.first().bytes(pim::photo::Bytes), scatteredPicture(i));
+        }
+        QCOMPARE(next, contacts.size());
+        QCOMPARE(importer.count(), contacts.size());
     }
 
     void birthdaysAreCalendarDatesInEveryZone_data()
@@ -300,6 +475,8 @@ private slots:
         QTest::newRow("missing folder") << QStringLiteral("missing") << QStringLiteral("does not exist");
         QTest::newRow("damaged address book") << QStringLiteral("damaged") << QStringLiteral("file is not a database");
         QTest::newRow("foreign database") << QStringLiteral("foreign") << QStringLiteral("no such table");
+        // Found only while writing, after two contacts were saved: they are rolled back.
+        QTest::newRow("third picture unreadable") << QStringLiteral("damaged picture") << QStringLiteral("malformed");
     }
 
     void refusedBackups()
@@ -311,8 +488,10 @@ private slots:
         const QString book = folder + QStringLiteral("/31/31bb7ba8914766d4ba40d6dfb6113c8b614be442");
         Options options;
         options.encrypted = what == u"encrypted";
+        const QString pictures = QStringLiteral("INSERT INTO ABFullSizeImage (record_id, data) VALUES (1, zeroblob(10000)),"
+                                                " (2, zeroblob(10000)), (3, zeroblob(10000));");
         if (what != u"missing")
-            QVERIFY(backupfixture::writeBackup(folder, backupfixture::manyPeopleSql(3), QString(), options));
+            QVERIFY(backupfixture::writeBackup(folder, backupfixture::manyPeopleSql(3), pictures, options));
         if (what == u"no address book") {
             QVERIFY(QFile::remove(book));
         } else if (what == u"not a backup") {
@@ -324,6 +503,8 @@ private slots:
             QVERIFY(file.write(QByteArray(100, 'x')) == 100); // the header is gone
         } else if (what == u"foreign") {
             QVERIFY(backupfixture::writeDatabase(book, QStringLiteral("CREATE TABLE notes (body TEXT)")));
+        } else if (what == u"damaged picture") {
+            QVERIFY(cutLastPictureShort(itunes::findBackupFile(QDir(folder), QString::fromUtf16(itunes::kImagesFile))));
         }
         const auto before = backupfixture::fingerprint(folder);
 
