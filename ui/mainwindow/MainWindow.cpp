@@ -421,7 +421,7 @@ void MainWindow::onContactsTreeItemDoubleClicked(const QModelIndex &index)
                           || (sel.dbNode && sel.dbNode->kind() == ItemModelMainTree::NODE_LOCALDB);
     if (!editable || index.row() < 0 || index.row() >= m_contactsModel.rowCount())
         return;
-    commandNotReady(); // the contact editor
+    editRow(index.row());
 }
 
 void MainWindow::onBtnSearchPressed()
@@ -601,22 +601,17 @@ void MainWindow::miHelpFeedback()
 }
 
 // Commands that come with the backup, transfer, editing, file and device features.
-void MainWindow::miNewContact() { commandNotReady(); }
-void MainWindow::miContactEdit() { commandNotReady(); }
 void MainWindow::miContactBackup() { commandNotReady(); }
-void MainWindow::miContactDel() { commandNotReady(); }
 void MainWindow::miContactSetGroup() { commandNotReady(); }
 void MainWindow::miContactExport() { commandNotReady(); }
 void MainWindow::miContactPrint() { commandNotReady(); }
 void MainWindow::miTreeBackup() { commandNotReady(); }
 void MainWindow::miTreeUnmount() { commandNotReady(); }
-void MainWindow::miTreeDel() { commandNotReady(); }
 void MainWindow::miTreeExport() { commandNotReady(); }
 void MainWindow::miTreePrint() { commandNotReady(); }
 void MainWindow::miFileBackup() { commandNotReady(); }
 void MainWindow::miFileExport() { commandNotReady(); }
 void MainWindow::miFilePrint() { commandNotReady(); }
-void MainWindow::miFileDelete() { commandNotReady(); }
 void MainWindow::miFromiTunes() { commandNotReady(); }
 void MainWindow::miImport() { commandNotReady(); }
 void MainWindow::miContactI2A() { commandNotReady(); }
