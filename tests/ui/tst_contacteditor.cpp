@@ -62,17 +62,6 @@ Entity stored(qint64 id, std::initializer_list<std::pair<int, QVariant>> values)
     return e;
 }
 
-QByteArray pictureBytes(int width, int height, const char *format)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
-    return bytes;
-}
-
 // The stored contact of these tests: every kind of field, plus what the editor does not show
 // (phonetic names, labels and columns it has no widget for, a second note and organization, a
 // group membership) and values it cannot show as stored (a date without a year, a label code
@@ -186,6 +175,25 @@ private slots:
             QCOMPARE(read.first().srcId(), QStringLiteral("src-9"));
             QCOMPARE(read.first().value(phone::Number), QVariant(s("555")));
         }
+    }
+
+    // Enter in a chooser must not make the typed label one of the words: it would then read back
+    // as a word without a code, and the custom label would be lost.
+    void typedLabelConfirmedWithEnterStaysCustom()
+    {
+        GenericEntitiesEditor editor(QStringLiteral("Phone:"), QStringLiteral("Phone Number"), phoneLabels(), 2);
+        editor.addButton()->pressed();
+        editor.addButton()->pressed();
+        QComboBox *chooser = editor.labelChooser(0);
+        const int words = chooser->count();
+        chooser->setEditText(QStringLiteral("Boat"));
+        QTest::keyClick(chooser->lineEdit(), Qt::Key_Return);
+        QCOMPARE(chooser->count(), words);
+        QCOMPARE(editor.labelChooser(1)->count(), words);
+        const QList<Entity> read = editor.entities(phone::Label, phone::CustomLabel, phone::Number);
+        QCOMPARE(read[0].text(phone::Label), s("0"));
+        QCOMPARE(read[0].text(phone::CustomLabel), s("Boat"));
+        QCOMPARE(read[1].text(phone::Label), s("2"));
     }
 
     void otherEditorsKeepTheLabelRule()

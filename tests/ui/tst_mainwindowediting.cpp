@@ -40,39 +40,57 @@ namespace {
 constexpr ConnectorPauses kNoPauses{std::chrono::milliseconds(0), std::chrono::milliseconds(0)};
 const QString kSerial = QStringLiteral("EDITPHONE01");
 
-// Fills the edit dialog when it comes up, then presses Apply (or Cancel when no filler is given).
-class FormDriver final : public QObject
+// Acts on a modal dialog of the type when it comes up (once per dialog).
+template <typename Dialog>
+class ModalDriver final : public QObject
 {
 public:
-    using Fill = std::function<void(EditContactForm &)>;
-    explicit FormDriver(Fill fill)
-        : m_fill(std::move(fill))
+    using Act = std::function<void(Dialog &)>;
+    explicit ModalDriver(Act act)
+        : m_act(std::move(act))
     {
         m_timer.setInterval(5);
         connect(&m_timer, &QTimer::timeout, this, [this] { poll(); });
         m_timer.start();
     }
-    [[nodiscard]] int forms() const { return m_forms; }
+    [[nodiscard]] int count() const { return m_count; }
     [[nodiscard]] const QString &title() const { return m_title; }
 
 private:
     void poll()
     {
-        auto *form = qobject_cast<EditContactForm *>(QApplication::activeModalWidget());
-        if (!form || form == m_seen.data())
+        auto *dialog = qobject_cast<Dialog *>(QApplication::activeModalWidget());
+        if (!dialog || dialog == m_seen.data())
             return;
-        m_seen = form;
-        ++m_forms;
-        m_title = form->windowTitle();
-        m_fill(*form);
-        QVERIFY(QMetaObject::invokeMethod(form, "onBtnSavePressed"));
+        m_seen = dialog;
+        ++m_count;
+        m_title = dialog->windowTitle();
+        m_act(*dialog);
     }
 
-    Fill m_fill;
+    Act m_act;
     QTimer m_timer;
-    QPointer<EditContactForm> m_seen;
-    int m_forms = 0;
+    QPointer<Dialog> m_seen;
+    int m_count = 0;
     QString m_title;
+};
+
+// Fills the edit dialog when it comes up, then presses Apply.
+class FormDriver final
+{
+public:
+    explicit FormDriver(std::function<void(EditContactForm &)> fill)
+        : m_driver([fill = std::move(fill)](EditContactForm &form) {
+            fill(form);
+            QVERIFY(QMetaObject::invokeMethod(&form, "onBtnSavePressed"));
+        })
+    {
+    }
+    [[nodiscard]] int forms() const { return m_driver.count(); }
+    [[nodiscard]] const QString &title() const { return m_driver.title(); }
+
+private:
+    ModalDriver<EditContactForm> m_driver;
 };
 
 QLineEdit *field(EditContactForm &form, const char *name)

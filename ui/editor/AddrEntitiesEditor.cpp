@@ -3,7 +3,6 @@
 #include "core/model/ContactFormat.h"
 #include "core/model/EntityColumns.h"
 #include "core/model/Labels.h"
-#include "ui/editor/LabelChooser.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -31,6 +30,7 @@ QLineEdit *lineEdit(const QString &text, const QString &placeholder, QWidget *pa
 
 AddrEntitiesEditor::AddrEntitiesEditor(const QString &title, int defaultCode, QWidget *parent)
     : AbsEntitiesEditor(title, 3, parent)
+    , m_labels(addressLabels(), 60, this)
     , m_defaultCode(defaultCode)
 {
 }
@@ -42,8 +42,8 @@ void AddrEntitiesEditor::addRow(const Entity &entity)
     startRow(*row, entity);
     const int r = takeGridRows(4);
     Fields &f = row->f;
-    f.label = labelchooser::create(addressLabels(), 60, this);
-    labelchooser::show(f.label, entity.text(Label).toInt(), entity.text(CustomLabel));
+    f.label = m_labels.create(this);
+    LabelChoosers::show(f.label, entity.text(Label).toInt(), entity.text(CustomLabel));
     f.country = lineEdit(entity.text(Country), tr("Country"), this);
     f.state = lineEdit(entity.text(Region), tr("State"), this);
     f.state->setFixedWidth(60);
@@ -90,7 +90,7 @@ QList<Entity> AddrEntitiesEditor::entities() const
         const QStringList texts = fieldTexts(row);
         Entity entity = row.entity;
         if (fieldChanged(row, FieldLabel))
-            labelchooser::read(row.f.label, entity, Label, CustomLabel);
+            LabelChoosers::read(row.f.label, entity, Label, CustomLabel);
         bool partChanged = false;
         for (const auto &[field, column] : parts) {
             if (fieldChanged(row, field)) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/editor/AbsEntitiesEditor.h"
+#include "ui/editor/LabelChooser.h"
 
 #include <QList>
 
@@ -43,5 +44,6 @@ protected:
 private:
     struct AddrRow;
 
+    LabelChoosers m_labels;
     int m_defaultCode;
 };

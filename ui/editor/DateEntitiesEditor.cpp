@@ -1,7 +1,6 @@
 #include "ui/editor/DateEntitiesEditor.h"
 
 #include "core/model/EntityColumns.h"
-#include "ui/editor/LabelChooser.h"
 
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -36,7 +35,7 @@ QDateTime parseStored(const QString &text, bool *dateOnly)
 DateEntitiesEditor::DateEntitiesEditor(const QString &title, const LabelTable &labels, int defaultCode,
                                        QWidget *parent)
     : AbsEntitiesEditor(title, 2, parent)
-    , m_labels(labels)
+    , m_labels(labels, 100, this)
     , m_defaultCode(defaultCode)
 {
 }
@@ -47,8 +46,8 @@ void DateEntitiesEditor::addRow(const Entity &entity)
     auto row = std::make_unique<DateRow>();
     startRow(*row, entity);
     const int gridRow = takeGridRows(1);
-    row->label = labelchooser::create(m_labels, 100, this);
-    labelchooser::show(row->label, entity.text(Label).toInt(), entity.text(CustomLabel));
+    row->label = m_labels.create(this);
+    LabelChoosers::show(row->label, entity.text(Label).toInt(), entity.text(CustomLabel));
     row->date = new QDateTimeEdit(this);
     row->date->setDisplayFormat(kDateFormat);
     row->date->setCalendarPopup(true);
@@ -90,7 +89,7 @@ QList<Entity> DateEntitiesEditor::entities() const
         const DateRow &row = rowAt<DateRow>(i);
         Entity entity = row.entity;
         if (fieldChanged(row, FieldLabel))
-            labelchooser::read(row.label, entity, Label, CustomLabel);
+            LabelChoosers::read(row.label, entity, Label, CustomLabel);
         if (fieldChanged(row, FieldDate)) {
             const QDateTime value = row.date->dateTime();
             entity.setValue(Date, row.dateOnly ? value.date().toString(kDateFormat) : value.toString(Qt::ISODate));

@@ -2,6 +2,7 @@
 
 #include "core/model/Labels.h"
 #include "ui/editor/AbsEntitiesEditor.h"
+#include "ui/editor/LabelChooser.h"
 
 #include <QList>
 
@@ -35,6 +36,6 @@ protected:
 private:
     struct DateRow;
 
-    const LabelTable &m_labels;
+    LabelChoosers m_labels;
     int m_defaultCode;
 };

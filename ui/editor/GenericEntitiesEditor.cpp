@@ -1,7 +1,6 @@
 #include "ui/editor/GenericEntitiesEditor.h"
 
 #include "core/model/EntityColumns.h"
-#include "ui/editor/LabelChooser.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -22,7 +21,7 @@ GenericEntitiesEditor::GenericEntitiesEditor(const QString &title, const QString
                                              const LabelTable &labels, int defaultCode, QWidget *parent)
     : AbsEntitiesEditor(title, 2, parent)
     , m_placeholder(placeholder)
-    , m_labels(labels)
+    , m_labels(labels, 100, this)
     , m_defaultCode(defaultCode)
 {
 }
@@ -33,8 +32,8 @@ void GenericEntitiesEditor::addRow(const Entity &entity)
     auto row = std::make_unique<GenericRow>();
     startRow(*row, entity);
     const int gridRow = takeGridRows(1);
-    row->label = labelchooser::create(m_labels, 100, this);
-    labelchooser::show(row->label, entity.text(Label).toInt(), entity.text(CustomLabel));
+    row->label = m_labels.create(this);
+    LabelChoosers::show(row->label, entity.text(Label).toInt(), entity.text(CustomLabel));
     row->value = new QLineEdit(entity.text(Value), this);
     row->value->setPlaceholderText(m_placeholder);
     row->removeButton = newRemoveButton();
@@ -65,7 +64,7 @@ QList<Entity> GenericEntitiesEditor::entities(int codeColumn, int customColumn, 
         const GenericRow &row = rowAt<GenericRow>(i);
         Entity entity = row.entity;
         if (fieldChanged(row, FieldLabel))
-            labelchooser::read(row.label, entity, codeColumn, customColumn);
+            LabelChoosers::read(row.label, entity, codeColumn, customColumn);
         if (fieldChanged(row, FieldValue))
             entity.setValue(valueColumn, row.value->text().trimmed());
         result.append(entity);

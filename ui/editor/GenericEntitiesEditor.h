@@ -2,6 +2,7 @@
 
 #include "core/model/Labels.h"
 #include "ui/editor/AbsEntitiesEditor.h"
+#include "ui/editor/LabelChooser.h"
 
 #include <QList>
 
@@ -37,6 +38,6 @@ private:
     struct GenericRow;
 
     QString m_placeholder;
-    const LabelTable &m_labels;
+    LabelChoosers m_labels;
     int m_defaultCode;
 };

@@ -2,7 +2,6 @@
 
 #include "core/model/EntityColumns.h"
 #include "core/model/Labels.h"
-#include "ui/editor/LabelChooser.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -22,6 +21,8 @@ enum Field { FieldType, FieldProtocol, FieldHandle };
 
 IMEntitiesEditor::IMEntitiesEditor(const QString &title, int defaultType, int defaultProtocol, QWidget *parent)
     : AbsEntitiesEditor(title, 3, parent)
+    , m_types(imTypeLabels(), 60, this)
+    , m_protocols(imProtocolLabels(), 100, this)
     , m_defaultType(defaultType)
     , m_defaultProtocol(defaultProtocol)
 {
@@ -33,10 +34,10 @@ void IMEntitiesEditor::addRow(const Entity &entity)
     auto row = std::make_unique<ImRow>();
     startRow(*row, entity);
     const int gridRow = takeGridRows(1);
-    row->type = labelchooser::create(imTypeLabels(), 60, this);
-    labelchooser::show(row->type, entity.text(Label).toInt(), entity.text(CustomLabel));
-    row->protocol = labelchooser::create(imProtocolLabels(), 100, this);
-    labelchooser::show(row->protocol, entity.text(Protocol).toInt(), entity.text(CustomProtocol));
+    row->type = m_types.create(this);
+    LabelChoosers::show(row->type, entity.text(Label).toInt(), entity.text(CustomLabel));
+    row->protocol = m_protocols.create(this);
+    LabelChoosers::show(row->protocol, entity.text(Protocol).toInt(), entity.text(CustomProtocol));
     row->handle = new QLineEdit(entity.text(Handle), this);
     row->removeButton = newRemoveButton();
     grid()->addWidget(row->type, gridRow, 0);
@@ -69,9 +70,9 @@ QList<Entity> IMEntitiesEditor::entities() const
         const ImRow &row = rowAt<ImRow>(i);
         Entity entity = row.entity;
         if (fieldChanged(row, FieldType))
-            labelchooser::read(row.type, entity, Label, CustomLabel);
+            LabelChoosers::read(row.type, entity, Label, CustomLabel);
         if (fieldChanged(row, FieldProtocol))
-            labelchooser::read(row.protocol, entity, Protocol, CustomProtocol);
+            LabelChoosers::read(row.protocol, entity, Protocol, CustomProtocol);
         if (fieldChanged(row, FieldHandle))
             entity.setValue(Handle, row.handle->text().trimmed());
         result.append(entity);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/editor/AbsEntitiesEditor.h"
+#include "ui/editor/LabelChooser.h"
 
 #include <QList>
 
@@ -33,6 +34,8 @@ protected:
 private:
     struct ImRow;
 
+    LabelChoosers m_types;
+    LabelChoosers m_protocols;
     int m_defaultType;
     int m_defaultProtocol;
 };

@@ -3,22 +3,35 @@
 #include "core/model/Entity.h"
 
 #include <QComboBox>
-#include <QLineEdit>
+#include <QStandardItemModel>
 
-namespace labelchooser {
+LabelChoosers::LabelChoosers(const LabelTable &table, int width, QWidget *owner)
+    : m_words(new QStandardItemModel(owner))
+    , m_width(width)
+{
+    for (auto it = table.cbegin(); it != table.cend(); ++it) {
+        auto *item = new QStandardItem(it.value());
+        item->setData(it.key(), Qt::UserRole);
+        m_words->appendRow(item);
+    }
+}
 
-QComboBox *create(const LabelTable &table, int width, QWidget *parent)
+QComboBox *LabelChoosers::create(QWidget *parent)
 {
     auto *chooser = new QComboBox(parent);
+    chooser->setModel(m_words);
     chooser->setEditable(true);
-    chooser->setFixedSize(width, chooser->sizeHint().height());
+    // A typed label stays the chooser's text: added to the shared words it would read back as
+    // a word without a code.
+    chooser->setInsertPolicy(QComboBox::NoInsert);
+    if (m_height == 0)
+        m_height = chooser->sizeHint().height();
+    chooser->setFixedSize(m_width, m_height);
     chooser->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    for (auto it = table.cbegin(); it != table.cend(); ++it)
-        chooser->addItem(it.value(), it.key());
     return chooser;
 }
 
-void show(QComboBox *chooser, int code, const QString &customLabel)
+void LabelChoosers::show(QComboBox *chooser, int code, const QString &customLabel)
 {
     if (!customLabel.isEmpty()) {
         chooser->setCurrentIndex(chooser->findData(0));
@@ -29,14 +42,9 @@ void show(QComboBox *chooser, int code, const QString &customLabel)
     chooser->setCurrentIndex(index >= 0 ? index : 0);
 }
 
-QString text(const QComboBox *chooser)
+void LabelChoosers::read(const QComboBox *chooser, Entity &entity, int codeColumn, int customColumn)
 {
-    return chooser->currentText().trimmed();
-}
-
-void read(const QComboBox *chooser, Entity &entity, int codeColumn, int customColumn)
-{
-    const QString label = text(chooser);
+    const QString label = chooser->currentText().trimmed();
     for (int i = 0; i < chooser->count(); ++i) {
         if (chooser->itemText(i) == label) {
             entity.setValue(codeColumn, QString::number(chooser->itemData(i).toInt()));
@@ -47,5 +55,3 @@ void read(const QComboBox *chooser, Entity &entity, int codeColumn, int customCo
     entity.setValue(codeColumn, QStringLiteral("0"));
     entity.setValue(customColumn, label);
 }
-
-} // namespace labelchooser

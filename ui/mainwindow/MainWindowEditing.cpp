@@ -199,9 +199,9 @@ void MainWindow::miNewContact()
 
 void MainWindow::miContactEdit()
 {
-    if (m_ui->treeContacts->selectionModel()->selectedRows(0).size() != 1)
-        return;
-    editRow(m_ui->treeContacts->currentIndex().row());
+    const QModelIndexList rows = m_ui->treeContacts->selectionModel()->selectedRows(0);
+    if (rows.size() == 1)
+        editRow(rows.first().row());
 }
 
 void MainWindow::miContactDel()
