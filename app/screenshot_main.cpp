@@ -1,14 +1,20 @@
 // contact-porter-screenshot OUT.png [--db FILE_NAME] [--row N] [--size WxH]: shows the main window
 // with a database and a contact selected and saves what the X server displays. Used by
 // scripts/screenshot.sh under Xvfb to look at the real window.
+#include "itunes/widgets/DataSourceSelForm.h"
 #include "ui/common/MessageBoxes.h"
+#include "ui/dialogs/AboutUsForm.h"
+#include "ui/dialogs/GroupForm.h"
+#include "ui/dialogs/LocalDbSelForm.h"
 #include "ui/common/ProgressForm.h"
 #include "ui/mainwindow/MainWindow.h"
 #include "ui/mainwindow/MainWindowUi.h"
 #include "ui/tree/MyTreeView.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QCommandLineParser>
 #include <QScreen>
 #include <QTimer>
@@ -25,7 +31,9 @@ int main(int argc, char *argv[])
     parser.addOption({QStringLiteral("row"), QStringLiteral("Contact row to select."), QStringLiteral("n"), QStringLiteral("0")});
     parser.addOption({QStringLiteral("size"), QStringLiteral("Window size."), QStringLiteral("WxH"), QStringLiteral("1280x800")});
     parser.addOption({QStringLiteral("over"),
-                      QStringLiteral("Also show a window over the main one: progress or error."), QStringLiteral("what")});
+                      QStringLiteral("Also show a window over the main one: progress, error, dbsel, dbsel-refused, group, "
+                                     "about or android-chooser."),
+                      QStringLiteral("what")});
     parser.addOption({QStringLiteral("devices"), QStringLiteral("Watch for attached phones (the demo's simulated ones).")});
     parser.addOption({QStringLiteral("wait"), QStringLiteral("Seconds to wait before the shot."), QStringLiteral("s"), QStringLiteral("1.5")});
     parser.addHelpOption();
@@ -69,6 +77,38 @@ int main(int argc, char *argv[])
     } else if (over == QLatin1String("error")) {
         QTimer::singleShot(200, &app, [] {
             showError(QStringLiteral("Cannot open /home/ann/book.db: file is not a database"));
+        });
+    } else if (over.startsWith(QLatin1String("dbsel"))) {
+        // The database chooser of a backup, as it opens; "-refused" also tries a hidden name.
+        QTimer::singleShot(200, &app, [&window] {
+            LocalDbSelForm form(&window, QStringLiteral("Anna's iPhone-backup.db"));
+            (void)form.askDbName();
+        });
+        if (over == QLatin1String("dbsel-refused")) {
+            QTimer::singleShot(700, &app, [] {
+                if (auto *form = qobject_cast<LocalDbSelForm *>(QApplication::activeModalWidget())) {
+                    form->nameBox()->setEditText(QStringLiteral(".hidden"));
+                    form->okButton()->click();
+                }
+            });
+        }
+    } else if (over == QLatin1String("group")) {
+        QTimer::singleShot(200, &app, [&window] {
+            const TreeSelection sel = window.currentTreeSelection();
+            GroupForm form(sel.dbNode ? sel.dbNode->db().get() : nullptr, &window);
+            form.exec();
+        });
+    } else if (over == QLatin1String("about")) {
+        QTimer::singleShot(200, &app, [] {
+            AboutUsForm about;
+            about.exec();
+        });
+    } else if (over == QLatin1String("android-chooser")) {
+        QTimer::singleShot(200, &app, [&window] {
+            DataSourceSelForm chooser(&window);
+            (void)chooser.selectItem(QCoreApplication::translate("MainWindow", "IDS_SELECT_ANDROID_TO_TRANSFER"),
+                                     {{QStringLiteral("Zoë's Pixel"), QStringLiteral(":/res/icon_android.png"), 1},
+                                      {QStringLiteral("Work phone"), QStringLiteral(":/res/icon_android.png"), 2}});
         });
     }
     // With phones attached, the connection tips box waits for an answer before each read: give it.

@@ -1,14 +1,20 @@
-// bench-mainwindow DB.db: the time from selecting a local database node in the real main window
-// until its contact list is painted, then selecting a contact and searching; then, on a copy of
-// the book, opening the edit dialog on a contact of 50 entities by double-click and saving one
-// change; with the process's peak memory. Runs offscreen on a private data folder; a program run
-// by hand.
+// bench-mainwindow DB.db [BACKUP_CONTACTS]: the time from selecting a local database node in the
+// real main window until its contact list is painted, then selecting a contact and searching;
+// then, on a copy of the book, opening the edit dialog on a contact of 50 entities by
+// double-click and saving one change; then a backup of BACKUP_CONTACTS generated contacts (default 100000, 0 skips it) from a device
+// node into a new database through the real command (its dialogs answered from the event loop),
+// against the merged save of the same contacts alone, with the GUI thread's longest stall while
+// the worker runs. With the process's peak memory. Runs offscreen on a private data folder; a
+// program run by hand.
 
+#include "bench/PeakMemory.h"
+#include "bench/SyntheticAddressBook.h"
 #include "core/folders/DataFolders.h"
 #include "core/localdb/LocalDb.h"
+#include "ui/common/ProgressForm.h"
+#include "ui/dialogs/LocalDbSelForm.h"
 #include "core/localdb/LocalDbCombineRule.h"
 #include "core/model/EntityColumns.h"
-#include "bench/PeakMemory.h"
 #include "ui/editor/ContactEditor.h"
 #include "ui/editor/EditContactForm.h"
 #include "ui/editor/GenericEntitiesEditor.h"
@@ -16,18 +22,24 @@
 #include "ui/mainwindow/MainWindowUi.h"
 #include "ui/tree/MyTreeView.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <QTranslator>
 
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -74,16 +86,152 @@ void growTo50Entities(LocalDb &db, qint64 contactId)
     transaction.commit();
 }
 
+struct EditFigures
+{
+    double openMs = 0; // double-click to the dialog painted
+    double saveMs = 0; // Apply to the command's end: stored, list row and contact view shown
+    int entities = 0;
+    bool stored = false;
+};
+
+// A copy of the book, so that the file given is never changed: the contact in the middle of its
+// list grown to 50 entities, opened by double-click, one phone number changed and saved.
+EditFigures benchEdit(MainWindow &window, const QString &bookPath)
+{
+    EditFigures f;
+    const QString editPath = localDbFolder().filePath(QStringLiteral("Edit.db"));
+    if (!QFile::copy(bookPath, editPath))
+        return f;
+    auto db = std::make_shared<LocalDb>(editPath, std::make_shared<LocalDbCombineRule>());
+    MainWindowUi &ui = window.ui();
+    ItemModelMainTree::_DBItemNode *node = window.treeModel().addLocalDbNode(db, QStringLiteral("Edit.db"));
+    ui.treeMain->setCurrentIndex(window.treeModel().indexOf(node));
+    const int row = window.contactsModel().rowCount() / 2;
+    const qint64 id = window.contactsModel().summaryAt(row)->id();
+    growTo50Entities(*db, id);
+    (void)window.grab();
+
+    QElapsedTimer timer;
+    QTimer poll;
+    poll.setInterval(0); // fires as soon as the dialog's own event loop runs
+    QObject::connect(&poll, &QTimer::timeout, &poll, [&] {
+        auto *form = qobject_cast<EditContactForm *>(QApplication::activeModalWidget());
+        if (!form)
+            return;
+        poll.stop();
+        (void)form->grab();
+        f.openMs = ms(timer);
+        form->editor()->phones()->valueEdit(0)->setText(QStringLiteral("+1 555 0199"));
+        timer.restart();
+        QMetaObject::invokeMethod(form, "onBtnSavePressed");
+    });
+    poll.start();
+    timer.start();
+    emit ui.treeContacts->doubleClicked(window.contactsModel().rowIndex(row));
+    (void)window.grab();
+    f.saveMs = ms(timer);
+    const Contact saved = db->loadContact(id);
+    for (const QList<Entity> &list : saved.entities())
+        f.entities += int(list.size());
+    f.stored = saved.entities(pim::ENTITY_PHONE).value(0).text(pim::phone::Number) == QLatin1String("+1 555 0199");
+    return f;
+}
+
+struct BackupFigures
+{
+    double commandMs = 0;   // trigger to return: listing the node, the chooser, the worker, the reveal
+    double workerMs = 0;    // while the progress dialog was up
+    double longestStallMs = 0;
+    double mergedSaveMs = 0; // the same contacts saved alone, one transaction
+    int stored = 0;
+};
+
+// A device node of `count` generated contacts backed up into "Backup.db" by the real command.
+BackupFigures benchBackup(MainWindow &window, int count, const QTemporaryDir &home)
+{
+    BackupFigures f;
+    const QList<Contact> contacts = SyntheticAddressBook(1).contacts(0, count);
+    {
+        // The merged save alone, as bench-merge measures it.
+        LocalDb reference(home.filePath(QStringLiteral("reference.db")));
+        reference.create();
+        LocalDb::Transaction groups(reference);
+        SyntheticAddressBook::createGroups(reference);
+        groups.commit();
+        QElapsedTimer timer;
+        timer.start();
+        LocalDb::Transaction transaction(reference);
+        for (const Contact &contact : contacts)
+            (void)reference.saveContacts(contact);
+        transaction.commit();
+        f.mergedSaveMs = ms(timer);
+        reference.remove();
+    }
+    const QString phonePath = home.filePath(QStringLiteral("phone.db"));
+    auto phone = std::make_shared<LocalDb>(phonePath);
+    phone->create();
+    {
+        LocalDb::Transaction transaction(*phone);
+        SyntheticAddressBook::createGroups(*phone);
+        for (const Contact &contact : contacts)
+            (void)phone->saveContacts(contact);
+        transaction.commit();
+    }
+    auto *node = window.treeModel().addDeviceNode(phone, QStringLiteral("Bench phone"), QStringLiteral("bench-udid"),
+                                                  ItemModelMainTree::DEVICE_IOS);
+    window.ui().treeMain->setCurrentIndex(window.treeModel().indexOf(node));
+
+    // Answers the chooser and the closing box, and measures the gaps between ticks while the
+    // progress dialog is up: the longest time the GUI thread did not get to its event loop.
+    QElapsedTimer sinceTick;
+    QElapsedTimer workerTimer;
+    bool progressUp = false;
+    QTimer tick;
+    tick.setInterval(2);
+    QObject::connect(&tick, &QTimer::timeout, &window, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (qobject_cast<ProgressForm *>(modal)) {
+            if (!progressUp) {
+                progressUp = true;
+                workerTimer.start();
+            } else {
+                f.longestStallMs = std::max(f.longestStallMs, ms(sinceTick));
+            }
+        } else if (progressUp && workerTimer.isValid() && f.workerMs == 0) {
+            f.workerMs = ms(workerTimer);
+        }
+        sinceTick.restart();
+        if (auto *chooser = qobject_cast<LocalDbSelForm *>(modal)) {
+            chooser->nameBox()->setEditText(QStringLiteral("Backup.db"));
+            chooser->okButton()->click();
+        } else if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+            box->button(QMessageBox::Ok)->click();
+        }
+    });
+    sinceTick.start();
+    tick.start();
+    QElapsedTimer command;
+    command.start();
+    window.miTreeBackup();
+    f.commandMs = ms(command);
+    tick.stop();
+    const TreeSelection sel = window.currentTreeSelection();
+    if (sel.dbNode && sel.dbNode->name() == QStringLiteral("Backup.db"))
+        f.stored = int(sel.dbNode->db()->listContactSummaries(0, QString()).size());
+    return f;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: bench-mainwindow DB.db\n");
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: bench-mainwindow DB.db [BACKUP_CONTACTS]\n");
         return 2;
     }
+    const int backupCount = argc == 3 ? std::atoi(argv[2]) : 100000;
     QTemporaryDir home;
     qputenv("XDG_DATA_HOME", home.path().toUtf8());
     const QString target = localDbFolder().filePath(QStringLiteral("Book.db"));
@@ -125,56 +273,29 @@ int main(int argc, char **argv)
     const double searchMs = ms(timer);
     const int found = window.contactsModel().rowCount();
 
-    // Editing, on a copy: the book given is never changed.
-    const QString editPath = localDbFolder().filePath(QStringLiteral("Edit.db"));
-    if (!QFile::copy(QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath(), editPath)) {
-        std::fprintf(stderr, "cannot copy %s into the data folder\n", argv[1]);
-        return 1;
-    }
-    auto editDb = std::make_shared<LocalDb>(editPath, std::make_shared<LocalDbCombineRule>());
-    ItemModelMainTree::_DBItemNode *editNode = window.treeModel().addLocalDbNode(editDb, QStringLiteral("Edit.db"));
-    ui.treeMain->setCurrentIndex(window.treeModel().indexOf(editNode));
-    const int editRow = window.contactsModel().rowCount() / 2;
-    const qint64 editId = window.contactsModel().summaryAt(editRow)->id();
-    growTo50Entities(*editDb, editId);
-    (void)window.grab();
-
-    double dialogMs = 0;
-    double saveMs = 0;
-    int editorRows = 0;
-    QTimer poll;
-    poll.setInterval(0); // fires as soon as the dialog's own event loop runs
-    QObject::connect(&poll, &QTimer::timeout, &poll, [&] {
-        auto *form = qobject_cast<EditContactForm *>(QApplication::activeModalWidget());
-        if (!form)
-            return;
-        poll.stop();
-        (void)form->grab();
-        dialogMs = ms(timer);
-        GenericEntitiesEditor *phones = form->editor()->phones();
-        editorRows = phones->rowCount();
-        phones->valueEdit(0)->setText(QStringLiteral("+1 555 0199"));
-        timer.restart();
-        QMetaObject::invokeMethod(form, "onBtnSavePressed");
-    });
-    poll.start();
-    timer.restart();
-    emit ui.treeContacts->doubleClicked(window.contactsModel().rowIndex(editRow));
-    saveMs = ms(timer);
-    const Contact saved = editDb->loadContact(editId);
-    int entities = 0;
-    for (const QList<Entity> &list : saved.entities())
-        entities += int(list.size());
-    const bool changed = saved.entities(pim::ENTITY_PHONE).value(0).text(pim::phone::Number) == QLatin1String("+1 555 0199");
-
     std::printf("contacts listed            %8d\n", listed);
     std::printf("select node -> list shown  %8.1f ms   (goal 1500 ms)\n", shownMs);
     std::printf("select a contact -> shown  %8.1f ms\n", contactMs);
     std::printf("search \"a\" -> shown       %8.1f ms   (%d contacts)\n", searchMs, found);
-    std::printf("double-click -> editor     %8.1f ms   (goal 100 ms; %d entities, %d phone rows)\n", dialogMs, entities,
-                editorRows);
-    std::printf("save one change -> shown   %8.1f ms   (goal 50 ms; %s)\n", saveMs, changed ? "stored" : "NOT STORED");
     std::printf("peak RSS before / shown    %8.1f / %.1f MB   (goal 600 MB)\n", rssBefore, rssShown);
-    std::printf("peak RSS at the end        %8.1f MB\n", peakRssMb());
+    std::printf("peak RSS after browsing    %8.1f MB\n", peakRssMb());
+
+    const EditFigures edit = benchEdit(window, QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath());
+    std::printf("\nEditing a contact of %d entities in a copy of the book:\n", edit.entities);
+    std::printf("double-click -> editor     %8.1f ms   (goal 100 ms)\n", edit.openMs);
+    std::printf("save one change -> shown   %8.1f ms   (goal 50 ms; %s)\n", edit.saveMs,
+                edit.stored ? "stored" : "NOT STORED");
+
+    if (backupCount > 0) {
+        const BackupFigures f = benchBackup(window, backupCount, home);
+        std::printf("\nBackup of %d contacts into a new database, through the window's command:\n", backupCount);
+        std::printf("contacts stored            %8d\n", f.stored);
+        std::printf("command, trigger -> return %8.1f ms\n", f.commandMs);
+        std::printf("  of it the worker         %8.1f ms\n", f.workerMs);
+        std::printf("merged save alone          %8.1f ms\n", f.mergedSaveMs);
+        std::printf("command / merged save      %8.2f      (goal 1.3)\n", f.commandMs / f.mergedSaveMs);
+        std::printf("longest GUI stall (worker) %8.1f ms   (goal 50 ms)\n", f.longestStallMs);
+        std::printf("peak RSS at the end        %8.1f MB\n", peakRssMb());
+    }
     return 0;
 }

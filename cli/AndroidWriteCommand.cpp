@@ -7,7 +7,7 @@
 #include "core/folders/DataFolders.h"
 #include "cli/AndroidTarget.h"
 #include "cli/CliError.h"
-#include "cli/ContactCopy.h"
+#include "core/localdb/ContactCopy.h"
 #include "cli/ContactJson.h"
 #include "cli/DbResolver.h"
 #include "cli/TerminalProgress.h"

@@ -1,9 +1,8 @@
 #include "cli/CopyCommand.h"
 
 #include "cli/CliError.h"
-#include "cli/ContactCopy.h"
 #include "cli/DbResolver.h"
-#include "core/model/EntityType.h"
+#include "core/localdb/ContactCopy.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -49,20 +48,14 @@ void CopyCommand::execute(const CliInvocation &invocation, QTextStream &out)
     const QHash<qint64, QString> sourceGroups = groupNamesById(*source);
     const QList<Contact> contacts = source->searchContacts(0, QString());
 
-    qint64 copied = 0;
-    qint64 merged = 0;
-    LocalDb::Transaction transaction(*destination);
+    ContactCopier::Result result;
     try {
-        for (const Contact &contact : contacts) {
-            const bool wasMerged = destination->saveContacts(prepareForCopy(contact, sourceGroups)).merged;
-            ++copied;
-            if (wasMerged)
-                ++merged;
-        }
-        transaction.commit();
+        result = ContactCopier::run(contacts, sourceGroups, *destination);
     } catch (const std::exception &e) {
         throw CliError::failure(QStringLiteral("copy failed, nothing was copied: %1").arg(QString::fromUtf8(e.what())));
     }
+    const qint64 copied = result.copied;
+    const qint64 merged = result.merged;
 
     if (invocation.json()) {
         writeJson(out, QJsonObject{{QStringLiteral("source"), source->path()},

@@ -37,6 +37,10 @@ Error info:&quot;%1&quot;</translation>
         <translation>About</translation>
     </message>
     <message>
+        <source>Made by %1.</source>
+        <translation>Made by %1.</translation>
+    </message>
+    <message>
         <source>OK</source>
         <translation>OK</translation>
     </message>
@@ -459,6 +463,10 @@ Error info:&quot;%1&quot;</translation>
     <message>
         <source>IDS_INVALID_LOCALDB_NAME</source>
         <translation>Invalid Local Database name(can&apos;t contain \ / : * ? &quot; &lt; &gt; |).</translation>
+    </message>
+    <message>
+        <source>A Local Database name can&apos;t start with &quot;.&quot;.</source>
+        <translation>A Local Database name can&apos;t start with &quot;.&quot;.</translation>
     </message>
 </context>
 <context>

@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Takes a real screenshot of the main window under Xvfb, with a generated address book selected
-# and one contact shown. Usage: scripts/screenshot.sh [OUT.png] [CONTACTS] [progress|error|demo|android]
+# and one contact shown. Usage: scripts/screenshot.sh [OUT.png] [CONTACTS] [MODE]
+# MODE, a window over the main one: progress, error, dbsel (the database chooser of a backup),
+# dbsel-refused (it refusing a name), group (the group chooser), about, android-chooser (the
+# phone chooser of a transfer).
 # "demo" attaches the simulated iPhone and Android phone of scripts/run.sh --demo; "android" only
 # the Android phone, which is then the one selected.
 set -euo pipefail

@@ -4,6 +4,7 @@
 
 #include "AndroidTestSupport.h"
 #include "ModalBoxWatcher.h"
+#include "ModalDialogDriver.h"
 #include "TestContacts.h"
 
 #include "android/AdbConnector.h"
@@ -12,8 +13,10 @@
 #include "android/AndroidLocalPort.h"
 #include "core/folders/DataFolders.h"
 #include "core/localdb/LocalDb.h"
+#include "core/localdb/Sqlite3DB.h"
 #include "core/model/EntityColumns.h"
 #include "ui/contacts/ContactDisplayer.h"
+#include "ui/dialogs/GroupForm.h"
 #include "ui/editor/ContactEditor.h"
 #include "ui/editor/EditContactForm.h"
 #include "ui/editor/GenericEntitiesEditor.h"
@@ -23,6 +26,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
@@ -40,37 +44,25 @@ namespace {
 constexpr ConnectorPauses kNoPauses{std::chrono::milliseconds(0), std::chrono::milliseconds(0)};
 const QString kSerial = QStringLiteral("EDITPHONE01");
 
-// Acts on a modal dialog of the type when it comes up (once per dialog).
-template <typename Dialog>
-class ModalDriver final : public QObject
+// Hands each new dialog of type T to `act`; message boxes are left to the test's ModalBoxWatcher.
+template <typename T>
+class DialogDriver final
 {
 public:
-    using Act = std::function<void(Dialog &)>;
-    explicit ModalDriver(Act act)
-        : m_act(std::move(act))
+    explicit DialogDriver(std::function<void(T &)> act)
     {
-        m_timer.setInterval(5);
-        connect(&m_timer, &QTimer::timeout, this, [this] { poll(); });
-        m_timer.start();
+        m_driver.on<T>([this, act = std::move(act)](T *dialog) {
+            ++m_count;
+            m_title = dialog->windowTitle();
+            act(*dialog);
+        });
+        m_driver.on<QMessageBox>([](QMessageBox *) {});
     }
     [[nodiscard]] int count() const { return m_count; }
     [[nodiscard]] const QString &title() const { return m_title; }
 
 private:
-    void poll()
-    {
-        auto *dialog = qobject_cast<Dialog *>(QApplication::activeModalWidget());
-        if (!dialog || dialog == m_seen.data())
-            return;
-        m_seen = dialog;
-        ++m_count;
-        m_title = dialog->windowTitle();
-        m_act(*dialog);
-    }
-
-    Act m_act;
-    QTimer m_timer;
-    QPointer<Dialog> m_seen;
+    ModalDialogDriver m_driver;
     int m_count = 0;
     QString m_title;
 };
@@ -90,7 +82,24 @@ public:
     [[nodiscard]] const QString &title() const { return m_driver.title(); }
 
 private:
-    ModalDriver<EditContactForm> m_driver;
+    DialogDriver<EditContactForm> m_driver;
+};
+
+// Types the group name and presses OK.
+class GroupDriver final
+{
+public:
+    explicit GroupDriver(const QString &name)
+        : m_driver([name](GroupForm &form) {
+            form.groupBox()->setEditText(name);
+            form.onBtnOKPressed();
+        })
+    {
+    }
+    [[nodiscard]] int count() const { return m_driver.count(); }
+
+private:
+    DialogDriver<GroupForm> m_driver;
 };
 
 QLineEdit *field(EditContactForm &form, const char *name)
@@ -423,6 +432,83 @@ private slots:
         const QString difference = phoneDifference(*phone);
         QVERIFY2(difference.isEmpty(), qPrintable(difference));
         QVERIFY(childNamed(phoneIndex(), QStringLiteral("Work")).isValid());
+    }
+
+    void setGroupKeepsTheStoredGroupName()
+    {
+        selectRows({QStringLiteral("Ann Lee"), QStringLiteral("Zoë Adler")});
+        const qsizetype groups = m_family->listGroups().size();
+        ModalBoxWatcher boxes;
+        GroupDriver driver(QStringLiteral("kids"));
+        m_window->miContactSetGroup();
+        QCOMPARE(driver.count(), 1);
+        QCOMPARE(boxes.seen().size(), 1);
+        QCOMPARE(boxes.seen().first().text, QStringLiteral("Successfuly set Contact Group"));
+        QCOMPARE(m_family->listGroups().size(), groups);
+        for (const QString &name : {QStringLiteral("Ann Lee"), QStringLiteral("Zoë Adler")}) {
+            const Contact c = m_family->loadContact(m_family->findContactIdByName(name));
+            QCOMPARE(c.entities(pim::ENTITY_GROUP).size(), 1);
+            QCOMPARE(c.entities(pim::ENTITY_GROUP).first().text(pim::group::Name), QStringLiteral("Kids"));
+        }
+        QCOMPARE(ui().treeMain->currentIndex(), localDbIndex());
+    }
+
+    void emptyGroupNameRemovesMemberships()
+    {
+        selectRows({QStringLiteral("Bob Brown")});
+        ModalBoxWatcher yes(QMessageBox::Yes);
+        GroupDriver driver{QString()};
+        m_window->miContactSetGroup();
+        QCOMPARE(yes.seen().last().text, QStringLiteral("Successfuly set Contact Group"));
+        const Contact bob = m_family->loadContact(m_family->findContactIdByName(QStringLiteral("Bob Brown")));
+        QVERIFY(bob.entities(pim::ENTITY_GROUP).isEmpty());
+    }
+
+    // The second membership is refused by the database: the first one is undone too, and no
+    // transaction is left open to hold the file.
+    void setGroupFailureRollsBack()
+    {
+        const qint64 zoe = m_family->findContactIdByName(QStringLiteral("Zoë Adler"));
+        {
+            Sqlite3DB raw;
+            raw.openThrow(m_family->path(), Sqlite3DB::OpenReadWrite);
+            raw.executeThrow(Sqlite3Sql(QStringLiteral("create trigger refuse before insert on data when new.type=7 "
+                                                       "and new.contact_id=%1 begin select raise(abort, 'membership "
+                                                       "refused'); end")
+                                            .arg(zoe)));
+        }
+        selectRows({QStringLiteral("Ann Lee"), QStringLiteral("Zoë Adler")});
+        ModalBoxWatcher boxes;
+        GroupDriver driver(QStringLiteral("Neighbours"));
+        m_window->miContactSetGroup();
+        QCOMPARE(boxes.seen().size(), 1);
+        QVERIFY2(boxes.seen().first().text.contains(QStringLiteral("membership refused")), qPrintable(boxes.seen().first().text));
+        LocalDb other(m_family->path());
+        QStringList groupNames;
+        for (const ContactGroup &g : other.listGroups())
+            groupNames << g.name();
+        QVERIFY(!groupNames.contains(QStringLiteral("Neighbours")));
+        const Contact ann = other.loadContact(other.findContactIdByName(QStringLiteral("Ann Lee")));
+        QCOMPARE(ann.entities(pim::ENTITY_GROUP).first().text(pim::group::Name), QStringLiteral("Work"));
+        // Another connection can write at once: the window holds no transaction open.
+        LocalDb::Transaction transaction(other);
+        other.updateContactSrcId(ann.id(), QStringLiteral("x"));
+        transaction.commit();
+    }
+
+    void setGroupOnThePhone()
+    {
+        const auto phone = attachPhone(4);
+        select(phoneIndex());
+        selectRows({m_window->contactsModel().summaryAt(0)->fullName(), m_window->contactsModel().summaryAt(3)->fullName()});
+        ModalBoxWatcher boxes;
+        GroupDriver driver(QStringLiteral("Nachbarn ✓"));
+        m_window->miContactSetGroup();
+        QCOMPARE(boxes.seen().size(), 1);
+        QCOMPARE(boxes.seen().first().text, QStringLiteral("Successfuly set Contact Group"));
+        const QString difference = phoneDifference(*phone);
+        QVERIFY2(difference.isEmpty(), qPrintable(difference));
+        QVERIFY(childNamed(phoneIndex(), QStringLiteral("Nachbarn ✓")).isValid());
     }
 };
 

@@ -77,6 +77,26 @@ int execWithWatchdog(QDialog &dialog, bool &timedOut)
     return dialog.exec();
 }
 
+// Counts the queued calls that reach an object.
+class MetaCallCounter final : public QObject
+{
+public:
+    MetaCallCounter(QObject *target, int *count)
+        : m_count(count)
+    {
+        target->installEventFilter(this);
+    }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::MetaCall)
+            ++*m_count;
+        return false;
+    }
+
+private:
+    int *m_count;
+};
+
 void pressCancelSoon(ProgressForm *form, int ms = 100)
 {
     QTimer::singleShot(ms, form, [form] { QTest::mousePress(form->cancelButton(), Qt::LeftButton); });
@@ -355,6 +375,47 @@ private slots:
         worker.start();
         QVERIFY(worker.wait(5000));
         QVERIFY(worker.ended.load());
+    }
+
+    // A worker reporting every one of 100k contacts does not flood the GUI thread's queue, and
+    // the dialog still ends on the last report.
+    void progressIsThrottledButTheLastOneArrives()
+    {
+        ProgressForm form(QString(), nullptr);
+        int calls = 0;
+        MetaCallCounter counter(&form, &calls);
+        const int total = 100000;
+        ScriptedWorker worker(&form, [total](ScriptedWorker &w) {
+            for (int i = 1; i <= total; ++i)
+                w.progress(QStringLiteral("Copying"), i, total, QStringLiteral("Contacts:%1/%2").arg(i).arg(total));
+            w.succeed();
+        });
+        bool timedOut = false;
+        worker.start();
+        execWithWatchdog(form, timedOut);
+        QVERIFY(worker.wait(60000));
+        QVERIFY(!timedOut);
+        QCOMPARE(form.progressLabel()->text(), QStringLiteral("Contacts:100000/100000"));
+        QCOMPARE(form.progressBar()->value(), 100);
+        QVERIFY2(calls < total / 20, qPrintable(QString::number(calls)));
+    }
+
+    // The first report of a new phase is shown at once, even when the worker then blocks.
+    void newPhaseIsNotHeldBack()
+    {
+        ProgressForm form(QString(), nullptr);
+        std::atomic<bool> release{false};
+        ScriptedWorker worker(&form, [&release](ScriptedWorker &w) {
+            for (int i = 0; i < 1000; ++i)
+                w.progress(QStringLiteral("Merging"), i, 1000);
+            w.progress(QStringLiteral("Starting Sync Service now..."), 0, 0);
+            for (int waited = 0; !release.load() && waited < 10000; waited += 5)
+                QThread::msleep(5);
+        });
+        worker.start();
+        QTRY_COMPARE(form.statusLabel()->text(), QStringLiteral("Starting Sync Service now..."));
+        release.store(true);
+        QVERIFY(worker.wait(15000));
     }
 
     void percentFromCounts_data()

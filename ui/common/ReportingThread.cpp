@@ -25,16 +25,33 @@ void ReportingThread::progress(const QString &status, qint64 done, qint64 total,
 
 void ReportingThread::progressPercent(const QString &status, int percent, const QString &text)
 {
-    reportProgress(m_form, status, percent, text);
+    // A worker reporting every one of 100k contacts would queue 100k calls to the GUI thread.
+    // A new phase goes at once: the worker may now block in it for long.
+    const bool newPhase = m_lastStatus != status;
+    m_heldBack = Progress{status, percent, text};
+    if (newPhase || !m_sinceReport.isValid() || m_sinceReport.elapsed() >= kProgressInterval)
+        flushProgress();
+}
+
+void ReportingThread::flushProgress()
+{
+    if (!m_heldBack)
+        return;
+    reportProgress(m_form, m_heldBack->status, m_heldBack->percent, m_heldBack->text);
+    m_lastStatus = m_heldBack->status;
+    m_heldBack.reset();
+    m_sinceReport.start();
 }
 
 void ReportingThread::fail(const QString &message)
 {
+    flushProgress();
     reportError(m_form, message);
 }
 
 void ReportingThread::succeed(const QString &tips)
 {
+    flushProgress();
     reportSuccess(m_form, tips);
 }
 

@@ -216,12 +216,22 @@ void MainWindow::setUpDevices()
 
 void MainWindow::androidDeviceUSBConnected(QString devId)
 {
-    androidDeviceIniLoad(devId, std::make_shared<AdbConnector>(devId));
+    if (deferDeviceEvent([this, devId] { androidDeviceUSBConnected(devId); }))
+        return;
+    loadAndroidDevice(devId, std::make_shared<AdbConnector>(devId));
 }
 
 void MainWindow::androidDeviceIniLoad(QString devId, PAndroidConnector connector)
 {
-    androidDeviceDisconnected(devId); // the old node goes before the phone is read again
+    if (deferDeviceEvent([this, devId, connector] { androidDeviceIniLoad(devId, connector); }))
+        return;
+    loadAndroidDevice(devId, connector);
+}
+
+void MainWindow::loadAndroidDevice(QString devId, PAndroidConnector connector)
+{
+    CommandScope command(*this);
+    m_treeModel.removeDeviceNode(devId); // the old node goes before the phone is read again
     const std::optional<AndroidPhoneReading> reading = readAndroidPhone(this, devId, connector);
     if (!reading)
         return;
@@ -230,6 +240,8 @@ void MainWindow::androidDeviceIniLoad(QString devId, PAndroidConnector connector
 
 void MainWindow::androidDeviceDisconnected(QString devId)
 {
+    if (deferDeviceEvent([this, devId] { androidDeviceDisconnected(devId); }))
+        return;
     m_treeModel.removeDeviceNode(devId);
 }
 
@@ -239,13 +251,17 @@ void MainWindow::reloadAndroidDevice(DbNode *dbNode)
     if (!db)
         return;
     db->close();
-    androidDeviceIniLoad(dbNode->deviceId(), db->connector());
+    // Part of the command that wrote the phone: not queued behind it.
+    loadAndroidDevice(dbNode->deviceId(), db->connector());
 }
 
 void MainWindow::iosDeviceConnected(QString devId)
 {
+    if (deferDeviceEvent([this, devId] { iosDeviceConnected(devId); }))
+        return;
+    CommandScope command(*this);
     const IphoneAttachReader::Result read =
-        IphoneAttachReader::read(devId, [this, devId] { iosDeviceDisconnected(devId); });
+        IphoneAttachReader::read(devId, [this, devId] { m_treeModel.removeDeviceNode(devId); });
     if (!read.db)
         return;
     revealNode(m_treeModel.addDeviceNode(read.db, read.deviceName, devId, ItemModelMainTree::DEVICE_IOS));
@@ -253,6 +269,8 @@ void MainWindow::iosDeviceConnected(QString devId)
 
 void MainWindow::iosDeviceDisconnected(QString devId)
 {
+    if (deferDeviceEvent([this, devId] { iosDeviceDisconnected(devId); }))
+        return;
     m_treeModel.removeDeviceNode(devId);
 }
 
@@ -339,9 +357,9 @@ void MainWindow::enableActions(const TreeSelection &sel)
 void MainWindow::bindPhotoSource(DbNode *dbNode)
 {
     std::weak_ptr<LocalDb> weak = dbNode ? dbNode->db() : std::shared_ptr<LocalDb>();
-    m_contactsModel.setPhotoSource([weak](qint64 contactId) {
+    m_contactsModel.setPhotoSource([this, weak](qint64 contactId) {
         const std::shared_ptr<LocalDb> db = weak.lock();
-        if (!db)
+        if (!db || db.get() == m_photosPausedFor)
             return QByteArray();
         try {
             return db->loadPhotoBytes(contactId);
@@ -570,11 +588,6 @@ void MainWindow::resizeEvent(QResizeEvent *event)
         header->resizeSection(section, int(listWidth * 0.2));
 }
 
-void MainWindow::commandNotReady()
-{
-    showInformation(tr("This command is not available in this version yet."));
-}
-
 void MainWindow::miOpenFolder()
 {
     openFolderInExplorer(localDbFolder().absolutePath());
@@ -600,35 +613,12 @@ void MainWindow::miHelpFeedback()
     openWithShell(webPage("support.html"));
 }
 
-// Commands that come with the backup, transfer, editing, file and device features.
-void MainWindow::miContactBackup() { commandNotReady(); }
-void MainWindow::miContactSetGroup() { commandNotReady(); }
-void MainWindow::miContactExport() { commandNotReady(); }
-void MainWindow::miContactPrint() { commandNotReady(); }
-void MainWindow::miTreeBackup() { commandNotReady(); }
-void MainWindow::miTreeUnmount() { commandNotReady(); }
-void MainWindow::miTreeExport() { commandNotReady(); }
-void MainWindow::miTreePrint() { commandNotReady(); }
-void MainWindow::miFileBackup() { commandNotReady(); }
-void MainWindow::miFileExport() { commandNotReady(); }
-void MainWindow::miFilePrint() { commandNotReady(); }
-void MainWindow::miFromiTunes() { commandNotReady(); }
-void MainWindow::miImport() { commandNotReady(); }
-void MainWindow::miContactI2A() { commandNotReady(); }
-void MainWindow::miTreeI2A() { commandNotReady(); }
-void MainWindow::miFileI2A() { commandNotReady(); }
-void MainWindow::miContactA2A() { commandNotReady(); }
-void MainWindow::miTreeA2A() { commandNotReady(); }
-void MainWindow::miFileA2A() { commandNotReady(); }
-void MainWindow::miContactDB2A() { commandNotReady(); }
-void MainWindow::miTreeDB2A() { commandNotReady(); }
-void MainWindow::miFileDB2A() { commandNotReady(); }
 void MainWindow::miToolsConnectViaWiFi()
 {
+    CommandScope command(*this);
     AndroidWIFIForm form(this);
     if (std::unique_ptr<AndroidWifiConnector> connector = form.execConnector()) {
         const QString id = connector->identifier();
-        androidDeviceIniLoad(id, PAndroidConnector(std::move(connector)));
+        loadAndroidDevice(id, PAndroidConnector(std::move(connector)));
     }
 }
-void MainWindow::miHelpAbout() { commandNotReady(); }

@@ -5,6 +5,7 @@
 #include "ui/mainwindow/TreeSelection.h"
 #include "ui/tree/ItemModelMainTree.h"
 
+#include <QHash>
 #include <QItemSelection>
 #include <QMainWindow>
 
@@ -12,8 +13,11 @@
 #include <memory>
 
 class AndroidSendChangesThread;
+class LocalDb;
 class QAction;
 class QMenu;
+class QThread;
+class ProgressForm;
 struct MainWindowUi;
 
 // The application's one window: device and database tree, contact list with search, contact view.
@@ -43,6 +47,32 @@ public:
     // when nothing or not all was deleted; after a failed phone write the phone was read again
     // and the selected node no longer exists.
     bool deleteContacts(const QList<Contact> &contacts);
+
+    // The local database contacts go into: asked with the database chooser; a new name makes
+    // the database and its node. Null when the user cancelled or the database could not be made.
+    struct TargetDb
+    {
+        ItemModelMainTree::_DBItemNode *node = nullptr;
+        bool fileCreated = false; // this call made the file (it did not exist before)
+    };
+    TargetDb chooseTargetDb(const QString &defaultName);
+    // `sourceGroups`: the groups of the database the contacts come from (id -> name).
+    void backupContacts(const QList<Contact> &contacts, const QString &defaultName,
+                        const QHash<qint64, QString> &sourceGroups = {});
+    void transferToAndroid(const QList<Contact> &contacts, const QString &excludedDeviceId,
+                           const QHash<qint64, QString> &sourceGroups = {});
+    void exportContacts(const QList<Contact> &contacts);
+    void printContacts(const QList<Contact> &contacts);
+
+    // The file dialogs of the file commands; tests replace them. Each returns the chosen path
+    // (empty when cancelled) and sets the chosen filter.
+    using OpenFilePicker = std::function<QString(QWidget *parent, const QString &filters, QString *selectedFilter)>;
+    using SaveFilePicker = std::function<QString(QWidget *parent, const QString &proposedPath, const QString &filters,
+                                                 QString *selectedFilter)>;
+    void setFilePickers(OpenFilePicker open, SaveFilePicker save);
+
+    // True while a command or a device reading runs; device events wait until it has ended.
+    [[nodiscard]] bool commandRunning() const { return m_commandDepth > 0; }
 
     [[nodiscard]] ItemModelMainTree &treeModel() { return m_treeModel; }
     [[nodiscard]] ItemModelContacts &contactsModel() { return m_contactsModel; }
@@ -121,6 +151,49 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // Marks a command as running for its lifetime. Device events that arrive meanwhile (from a
+    // modal dialog's event loop) are queued and handled, in order, once the outermost command
+    // has returned: a detach would otherwise free a node and database the command or its
+    // worker still uses, and an attach would start a second worker.
+    class CommandScope final
+    {
+    public:
+        explicit CommandScope(MainWindow &window);
+        ~CommandScope();
+        CommandScope(const CommandScope &) = delete;
+        CommandScope &operator=(const CommandScope &) = delete;
+
+    private:
+        MainWindow &m_window;
+    };
+    // True when the event was queued for later (a command is running).
+    bool deferDeviceEvent(std::function<void()> event);
+    void runDeferredDeviceEvents();
+    // By value: the old node, whose id and connector the caller may pass, goes first.
+    void loadAndroidDevice(QString devId, PAndroidConnector connector);
+
+    // Runs a worker on `db` under a progress dialog (see TaskRunner). While it runs the contact
+    // list does not read pictures from `db`: the worker has its connection.
+    bool runWorkerOn(const std::shared_ptr<LocalDb> &db, QWidget *dialogParent, const QString &title,
+                     const std::function<std::unique_ptr<QThread>(ProgressForm *)> &makeWorker);
+    // The node holding `db`, found again after a modal step; null when it has gone.
+    ItemModelMainTree::_DBItemNode *nodeOf(const LocalDb *db);
+    // The device node of `deviceId`; null when there is none.
+    ItemModelMainTree::_DBItemNode *deviceNode(const QString &deviceId);
+    // After a failed or cancelled import: a database this command made and that holds nothing
+    // goes again, file and node.
+    void dropIfCreatedAndEmpty(const TargetDb &target, const std::shared_ptr<LocalDb> &db);
+    // The contacts a miTree... command works on: the selected node's or group's; empty on error.
+    struct CommandContacts
+    {
+        QList<Contact> contacts;
+        QHash<qint64, QString> groups;
+        ItemModelMainTree::_DBItemNode *source = nullptr;
+        bool ok = false;
+    };
+    CommandContacts contactsOfNode();
+    CommandContacts contactsOfSelection();
+
     void buildMenus();
     void buildStatusBar();
     void loadLocalDatabases();
@@ -130,8 +203,6 @@ private:
     void bindPhotoSource(ItemModelMainTree::_DBItemNode *dbNode);
     QMenu *newContextMenu();
     void popUp(QMenu *menu);
-    // Commands whose work arrives in a later version answer with a short note, never silence.
-    void commandNotReady();
     // The database node of the selection when its contacts may be changed: an Android phone or a
     // local database, never an iPhone.
     [[nodiscard]] ItemModelMainTree::_DBItemNode *editableDbNode() const;
@@ -149,4 +220,10 @@ private:
     KeptActions m_actions;
     QMenu *m_lastContextMenu = nullptr;
     bool m_showContextMenus = true;
+    int m_commandDepth = 0;
+    QList<std::function<void()>> m_deferredDeviceEvents;
+    // The database a worker writes while the list shows it: its pictures are not read meanwhile.
+    const LocalDb *m_photosPausedFor = nullptr;
+    OpenFilePicker m_openFile;
+    SaveFilePicker m_saveFile;
 };

@@ -12,8 +12,8 @@
 #include "core/localdb/LocalDbCombineRule.h"
 #include "core/model/ContactFormat.h"
 #include "ui/common/MessageBoxes.h"
-#include "ui/common/TaskRunner.h"
 #include "ui/contacts/ContactDisplayer.h"
+#include "ui/dialogs/GroupForm.h"
 #include "ui/editor/EditContactForm.h"
 #include "ui/mainwindow/MainWindowUi.h"
 #include "ui/tree/MyTreeView.h"
@@ -79,10 +79,12 @@ bool MainWindow::sendToPhone(DbNode *dbNode, const std::function<void(AndroidSen
     auto *cache = dynamic_cast<AndroidContactsDb *>(dbNode->db().get());
     if (!cache)
         return false;
-    TaskRunner task(this, QString());
-    AndroidSendChangesThread worker(task.form(), cache, androidLocalPort(dbNode->deviceId()));
-    configure(worker);
-    return task.run(worker);
+    const int port = androidLocalPort(dbNode->deviceId());
+    return runWorkerOn(dbNode->db(), this, QString(), [&](ProgressForm *form) {
+        auto worker = std::make_unique<AndroidSendChangesThread>(form, cache, port);
+        configure(*worker);
+        return worker;
+    });
 }
 
 void MainWindow::editRow(int row)
@@ -104,6 +106,7 @@ void MainWindow::editRow(int row)
 
 void MainWindow::editContact(const Contact &contact)
 {
+    CommandScope command(*this);
     DbNode *dbNode = editableDbNode();
     if (!dbNode)
         return;
@@ -161,6 +164,7 @@ void MainWindow::editContact(const Contact &contact)
 
 bool MainWindow::deleteContacts(const QList<Contact> &contacts)
 {
+    CommandScope command(*this);
     DbNode *dbNode = editableDbNode();
     if (!dbNode)
         return false;
@@ -206,6 +210,7 @@ void MainWindow::miContactEdit()
 
 void MainWindow::miContactDel()
 {
+    CommandScope command(*this);
     if (!editableDbNode() || m_ui->treeContacts->selectionModel()->selectedRows(0).isEmpty())
         return;
     if (!askQuestion(tr("IDS_CONFIRM_DEL_SELECTIONS")))
@@ -230,6 +235,7 @@ void MainWindow::miFileDelete()
 
 void MainWindow::miTreeDel()
 {
+    CommandScope command(*this);
     const TreeSelection sel = currentTreeSelection();
     DbNode *dbNode = editableDbNode();
     if (!dbNode)
@@ -285,4 +291,67 @@ void MainWindow::miTreeDel()
         return;
     }
     deleteContacts(contacts);
+}
+
+namespace {
+
+// The name the database keeps for the group: a name typed in another letter case joins the
+// stored group and must not rename it, on the computer or on the phone.
+QString storedGroupName(LocalDb &db, qint64 groupId, const QString &typed)
+{
+    for (const ContactGroup &group : db.listGroups()) {
+        if (group.id() == groupId)
+            return group.name();
+    }
+    return typed;
+}
+
+} // namespace
+
+void MainWindow::miContactSetGroup()
+{
+    CommandScope command(*this);
+    DbNode *dbNode = editableDbNode();
+    if (!dbNode || m_ui->treeContacts->selectionModel()->selectedRows(0).isEmpty())
+        return;
+    LocalDb &db = *dbNode->db();
+    GroupForm form(&db, this);
+    if (form.failed() || form.exec() != QDialog::Accepted)
+        return;
+    QString name = form.groupName();
+    qint64 groupId = form.groupId();
+
+    bool phoneRefused = false;
+    try {
+        QList<Contact> contacts = selectedContacts();
+        // Rolled back by the guard on any error, and when the phone refuses: the memberships
+        // are kept only once the phone has them too.
+        LocalDb::Transaction transaction(db);
+        if (!name.isEmpty()) {
+            if (groupId == 0)
+                groupId = db.ensureGroup(name);
+            name = storedGroupName(db, groupId, name);
+        }
+        for (Contact &contact : contacts) {
+            contact.entities().remove(pim::ENTITY_GROUP);
+            if (groupId != 0)
+                contact.addEntity(pim::ENTITY_GROUP, db.setContactGroup(contact.id(), groupId, name));
+            else
+                db.removeGroupMembership(contact.id());
+        }
+        if (isAndroidNode(dbNode)
+            && !sendToPhone(dbNode, [&](AndroidSendChangesThread &worker) { worker.setGroupContacts(contacts); }))
+            phoneRefused = true;
+        else
+            transaction.commit();
+    } catch (const std::exception &e) {
+        showError(QString::fromUtf8(e.what()));
+        return;
+    }
+    if (phoneRefused) {
+        reloadAndroidDevice(dbNode);
+        return;
+    }
+    revealNode(dbNode);
+    showInformation(tr("IDS_UPDATE_GROUP_SUC"));
 }

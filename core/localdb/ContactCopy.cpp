@@ -1,4 +1,4 @@
-#include "cli/ContactCopy.h"
+#include "core/localdb/ContactCopy.h"
 
 #include "core/localdb/LocalDb.h"
 #include "core/model/EntityType.h"
@@ -41,4 +41,24 @@ Contact prepareForCopy(Contact contact, const QHash<qint64, QString> &sourceGrou
     else
         contact.entities()[pim::ENTITY_GROUP] = memberships;
     return contact;
+}
+
+ContactCopier::Result ContactCopier::run(const QList<Contact> &contacts, const QHash<qint64, QString> &sourceGroups,
+                                         LocalDb &target, const Progress &progress)
+{
+    Result result;
+    const qsizetype total = contacts.size();
+    LocalDb::Transaction transaction(target);
+    for (const Contact &contact : contacts) {
+        if (progress && !progress(result.copied + 1, total)) {
+            result.canceled = true;
+            break;
+        }
+        const bool merged = target.saveContacts(prepareForCopy(contact, sourceGroups)).merged;
+        ++result.copied;
+        if (merged)
+            ++result.merged;
+    }
+    transaction.commit(); // a stop keeps what was stored before it
+    return result;
 }

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "core/model/Contact.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+class LocalDb;
+
+// The database's groups, id -> name.
+[[nodiscard]] QHash<qint64, QString> groupNamesById(LocalDb &db);
+
+// A contact of a source database made fit to be saved into another database (or sent to a
+// phone): no row ids, group memberships by name.
+[[nodiscard]] Contact prepareForCopy(Contact contact, const QHash<qint64, QString> &sourceGroups);
+
+// Copies contacts of one database (or phone) into another with the merged save, in one
+// transaction: the loop of the command line's copy and of the window's backup.
+class ContactCopier final
+{
+public:
+    // Called before each contact with its 1-based number; false stops the copy.
+    using Progress = std::function<bool(qsizetype current, qsizetype total)>;
+
+    struct Result
+    {
+        qsizetype copied = 0; // stored, new or merged
+        qsizetype merged = 0; // of those, merged into a stored contact of the same name
+        bool canceled = false;
+    };
+
+    // `sourceGroups` names the groups the contacts' memberships point to (groupNamesById of the
+    // source). A stop keeps what was copied before it. An error rolls the whole copy back and
+    // is rethrown.
+    static Result run(const QList<Contact> &contacts, const QHash<qint64, QString> &sourceGroups, LocalDb &target,
+                      const Progress &progress = {});
+};
