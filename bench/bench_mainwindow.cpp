@@ -1,6 +1,7 @@
 // bench-mainwindow DB.db [BACKUP_CONTACTS]: the time from selecting a local database node in the
 // real main window until its contact list is painted, then selecting a contact and searching;
-// then a backup of BACKUP_CONTACTS generated contacts (default 100000, 0 skips it) from a device
+// then, on a copy of the book, opening the edit dialog on a contact of 50 entities by
+// double-click and saving one change; then a backup of BACKUP_CONTACTS generated contacts (default 100000, 0 skips it) from a device
 // node into a new database through the real command (its dialogs answered from the event loop),
 // against the merged save of the same contacts alone, with the GUI thread's longest stall while
 // the worker runs. With the process's peak memory. Runs offscreen on a private data folder; a
@@ -12,6 +13,11 @@
 #include "core/localdb/LocalDb.h"
 #include "ui/common/ProgressForm.h"
 #include "ui/dialogs/LocalDbSelForm.h"
+#include "core/localdb/LocalDbCombineRule.h"
+#include "core/model/EntityColumns.h"
+#include "ui/editor/ContactEditor.h"
+#include "ui/editor/EditContactForm.h"
+#include "ui/editor/GenericEntitiesEditor.h"
 #include "ui/mainwindow/MainWindow.h"
 #include "ui/mainwindow/MainWindowUi.h"
 #include "ui/tree/MyTreeView.h"
@@ -40,6 +46,95 @@ namespace {
 double ms(const QElapsedTimer &t)
 {
     return double(t.nsecsElapsed()) / 1e6;
+}
+
+// Gives the contact 50 entities in all: its own, then phones, e-mail addresses, dates and web
+// addresses in turn.
+void growTo50Entities(LocalDb &db, qint64 contactId)
+{
+    const Contact contact = db.loadContact(contactId);
+    int count = 0;
+    for (const QList<Entity> &list : contact.entities())
+        count += int(list.size());
+    LocalDb::Transaction transaction(db);
+    for (int i = 0; count < 50; ++i, ++count) {
+        Entity e;
+        const QString n = QString::number(i);
+        switch (i % 4) {
+        case 0:
+            e.setValue(pim::phone::Number, QStringLiteral("+1 555 01") + n);
+            e.setValue(pim::phone::Label, QStringLiteral("2"));
+            db.insertEntity(contactId, pim::ENTITY_PHONE, e);
+            break;
+        case 1:
+            e.setValue(pim::email::Address, QStringLiteral("bench") + n + QStringLiteral("@example.org"));
+            e.setValue(pim::email::Label, QStringLiteral("1"));
+            db.insertEntity(contactId, pim::ENTITY_EMAIL, e);
+            break;
+        case 2:
+            e.setValue(pim::event::Date, QStringLiteral("1990-02-%1").arg(1 + i % 28, 2, 10, QLatin1Char('0')));
+            e.setValue(pim::event::Label, QStringLiteral("3"));
+            db.insertEntity(contactId, pim::ENTITY_EVENT, e);
+            break;
+        default:
+            e.setValue(pim::website::Url, QStringLiteral("https://example.org/") + n);
+            e.setValue(pim::website::Label, QStringLiteral("1"));
+            db.insertEntity(contactId, pim::ENTITY_WEBSITE, e);
+            break;
+        }
+    }
+    transaction.commit();
+}
+
+struct EditFigures
+{
+    double openMs = 0; // double-click to the dialog painted
+    double saveMs = 0; // Apply to the command's end: stored, list row and contact view shown
+    int entities = 0;
+    bool stored = false;
+};
+
+// A copy of the book, so that the file given is never changed: the contact in the middle of its
+// list grown to 50 entities, opened by double-click, one phone number changed and saved.
+EditFigures benchEdit(MainWindow &window, const QString &bookPath)
+{
+    EditFigures f;
+    const QString editPath = localDbFolder().filePath(QStringLiteral("Edit.db"));
+    if (!QFile::copy(bookPath, editPath))
+        return f;
+    auto db = std::make_shared<LocalDb>(editPath, std::make_shared<LocalDbCombineRule>());
+    MainWindowUi &ui = window.ui();
+    ItemModelMainTree::_DBItemNode *node = window.treeModel().addLocalDbNode(db, QStringLiteral("Edit.db"));
+    ui.treeMain->setCurrentIndex(window.treeModel().indexOf(node));
+    const int row = window.contactsModel().rowCount() / 2;
+    const qint64 id = window.contactsModel().summaryAt(row)->id();
+    growTo50Entities(*db, id);
+    (void)window.grab();
+
+    QElapsedTimer timer;
+    QTimer poll;
+    poll.setInterval(0); // fires as soon as the dialog's own event loop runs
+    QObject::connect(&poll, &QTimer::timeout, &poll, [&] {
+        auto *form = qobject_cast<EditContactForm *>(QApplication::activeModalWidget());
+        if (!form)
+            return;
+        poll.stop();
+        (void)form->grab();
+        f.openMs = ms(timer);
+        form->editor()->phones()->valueEdit(0)->setText(QStringLiteral("+1 555 0199"));
+        timer.restart();
+        QMetaObject::invokeMethod(form, "onBtnSavePressed");
+    });
+    poll.start();
+    timer.start();
+    emit ui.treeContacts->doubleClicked(window.contactsModel().rowIndex(row));
+    (void)window.grab();
+    f.saveMs = ms(timer);
+    const Contact saved = db->loadContact(id);
+    for (const QList<Entity> &list : saved.entities())
+        f.entities += int(list.size());
+    f.stored = saved.entities(pim::ENTITY_PHONE).value(0).text(pim::phone::Number) == QLatin1String("+1 555 0199");
+    return f;
 }
 
 struct BackupFigures
@@ -184,6 +279,12 @@ int main(int argc, char **argv)
     std::printf("search \"a\" -> shown       %8.1f ms   (%d contacts)\n", searchMs, found);
     std::printf("peak RSS before / shown    %8.1f / %.1f MB   (goal 600 MB)\n", rssBefore, rssShown);
     std::printf("peak RSS after browsing    %8.1f MB\n", peakRssMb());
+
+    const EditFigures edit = benchEdit(window, QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath());
+    std::printf("\nEditing a contact of %d entities in a copy of the book:\n", edit.entities);
+    std::printf("double-click -> editor     %8.1f ms   (goal 100 ms)\n", edit.openMs);
+    std::printf("save one change -> shown   %8.1f ms   (goal 50 ms; %s)\n", edit.saveMs,
+                edit.stored ? "stored" : "NOT STORED");
 
     if (backupCount > 0) {
         const BackupFigures f = benchBackup(window, backupCount, home);

@@ -660,6 +660,10 @@ Error info:&quot;%1&quot;</translation>
         <translation>Confirm to delete the Group?</translation>
     </message>
     <message>
+        <source>IDS_CONFIRM_DEL_GROUP_%1_CONTACTS</source>
+        <translation>Confirm to delete the Group? Its %1 contact(s) will be deleted too.</translation>
+    </message>
+    <message>
         <source>IDS_CONFIRM_DEL_LOCALDB</source>
         <translation>Confirm to delete this Local Database?</translation>
     </message>

@@ -3,6 +3,8 @@
 #include "core/model/Contact.h"
 #include "core/model/EntityType.h"
 
+#include <QBuffer>
+#include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -17,6 +19,18 @@ inline Entity entity(std::initializer_list<std::pair<int, QVariant>> values)
     for (const auto &[column, value] : values)
         e.setValue(column, value);
     return e;
+}
+
+// A plain picture of that size, encoded in the format ("JPEG", "PNG").
+inline QByteArray pictureBytes(int width, int height, const char *format)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
 }
 
 inline QString s(const char *utf8)

@@ -20,13 +20,7 @@ const QString NameStyle = QStringLiteral("font-size:21px;font-weight:bold;font-s
 
 QByteArray pictureBytes(const char *format)
 {
-    QImage image(300, 200, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
-    return bytes;
+    return testing::pictureBytes(300, 200, format);
 }
 
 Contact named(const QString &name)

@@ -128,6 +128,16 @@ void ItemModelContacts::appendContact(const Contact &contact)
     endInsertRows();
 }
 
+void ItemModelContacts::replaceContact(int row, const Contact &contact)
+{
+    if (row < 0 || row >= contactCount())
+        return;
+    ContactSummary &summary = m_rows[static_cast<std::size_t>(row)];
+    m_thumbnails.remove(summary.id());
+    summary = ContactSummary::of(contact);
+    emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
+}
+
 QModelIndex ItemModelContacts::rowIndex(int row) const
 {
     return index(row, ColumnName);

@@ -45,6 +45,8 @@ public:
     void setContacts(const QList<Contact> &contacts);
     void clearContacts();
     void appendContact(const Contact &contact);
+    // Shows the contact, as changed, in its row; nothing when the row is out of range.
+    void replaceContact(int row, const Contact &contact);
     // Column 0 of the row; invalid when the row is out of range.
     [[nodiscard]] QModelIndex rowIndex(int row) const;
 

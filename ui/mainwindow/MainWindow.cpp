@@ -442,7 +442,7 @@ void MainWindow::onContactsTreeItemDoubleClicked(const QModelIndex &index)
                           || (sel.dbNode && sel.dbNode->kind() == ItemModelMainTree::NODE_LOCALDB);
     if (!editable || index.row() < 0 || index.row() >= m_contactsModel.rowCount())
         return;
-    commandNotReady(); // the contact editor
+    editRow(index.row());
 }
 
 void MainWindow::onBtnSearchPressed()
@@ -591,11 +591,6 @@ void MainWindow::resizeEvent(QResizeEvent *event)
         header->resizeSection(section, int(listWidth * 0.2));
 }
 
-void MainWindow::commandNotReady()
-{
-    showInformation(tr("This command is not available in this version yet."));
-}
-
 void MainWindow::miOpenFolder()
 {
     openFolderInExplorer(localDbFolder().absolutePath());
@@ -620,14 +615,6 @@ void MainWindow::miHelpFeedback()
 {
     openWithShell(webPage("support.html"));
 }
-
-// Commands that come with the editing features.
-void MainWindow::miNewContact() { commandNotReady(); }
-void MainWindow::miContactEdit() { commandNotReady(); }
-void MainWindow::miContactDel() { commandNotReady(); }
-void MainWindow::miContactSetGroup() { commandNotReady(); }
-void MainWindow::miTreeDel() { commandNotReady(); }
-void MainWindow::miFileDelete() { commandNotReady(); }
 
 void MainWindow::miToolsConnectViaWiFi()
 {

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 
+class AndroidSendChangesThread;
 class LocalDb;
 class QAction;
 class QMenu;
@@ -39,6 +40,13 @@ public:
     void revealNode(ItemModelMainTree::_DBItemNode *dbNode);
     // Reads an Android phone again, after a failed write left its cache in doubt.
     void reloadAndroidDevice(ItemModelMainTree::_DBItemNode *dbNode);
+    // Edits a contact of the selected database in the edit dialog, or creates one when its id is
+    // 0; the change goes to an Android phone too.
+    void editContact(const Contact &contact);
+    // Deletes the contacts from the selected database (and its phone) and lists the rest. False
+    // when nothing or not all was deleted; after a failed phone write the phone was read again
+    // and the selected node no longer exists.
+    bool deleteContacts(const QList<Contact> &contacts);
 
     // The local database contacts go into: asked with the database chooser; a new name makes
     // the database and its node. Null when the user cancelled or the database could not be made.
@@ -200,8 +208,16 @@ private:
     void bindPhotoSource(ItemModelMainTree::_DBItemNode *dbNode);
     QMenu *newContextMenu();
     void popUp(QMenu *menu);
-    // Commands whose work arrives in a later version answer with a short note, never silence.
-    void commandNotReady();
+    // The database node of the selection when its contacts may be changed: an Android phone or a
+    // local database, never an iPhone.
+    [[nodiscard]] ItemModelMainTree::_DBItemNode *editableDbNode() const;
+    // Runs AndroidSendChangesThread, set up by `configure`, for the phone of dbNode under a
+    // progress dialog; true when the phone took the change.
+    bool sendToPhone(ItemModelMainTree::_DBItemNode *dbNode,
+                     const std::function<void(AndroidSendChangesThread &)> &configure);
+    [[nodiscard]] static bool isAndroidNode(const ItemModelMainTree::_DBItemNode *dbNode);
+    // Edits the contact of a row of the list, as stored.
+    void editRow(int row);
 
     std::unique_ptr<MainWindowUi> m_ui;
     ItemModelMainTree m_treeModel;
