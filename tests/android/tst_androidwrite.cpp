@@ -141,19 +141,9 @@ private slots:
         SimulatedPhone phone(0);
         phone.setRestoreArgs({QStringLiteral("--separator"), separator});
         QJsonObject source;
-        QList<Contact> contacts = phone.sourceContacts(45, 3, &source);
-        // The merge keeps no label of a nickname or an organization, while a reading of the
-        // phone gives them one, so cache and phone could not agree on that column: leave them out.
-        for (Contact &contact : contacts) {
-            contact.entities().remove(pim::ENTITY_NICKNAME);
-            contact.entities().remove(pim::ENTITY_ORGANIZATION);
-        }
-        QMap<QString, QStringList> expected = bookContents(source);
-        for (QStringList &entities : expected) {
-            entities.removeIf([](const QString &e) {
-                return e.startsWith(QStringLiteral("5|")) || e.startsWith(QStringLiteral("10|"));
-            });
-        }
+        const QList<Contact> contacts = phone.sourceContacts(45, 3, &source);
+        // Every type, nicknames and organizations with their labels included.
+        const QMap<QString, QStringList> expected = bookContents(source);
 
         const WriteResult result = transfer(phone, contacts);
 
