@@ -9,6 +9,7 @@
 #include "core/model/ContactFormat.h"
 #include "core/model/EntityType.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QTranslator>
 
@@ -128,6 +129,51 @@ private slots:
         }
     }
 
+    // The computer's side of one batch against a scripted answer: only records sent as new get
+    // an identifier, and each of them must get one.
+    void batchAnswerMapsOnlyTheNewRecordsSent_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<QStringList>("mapped");
+        QTest::addColumn<QString>("error");
+        const QByteArray known = "3/5/5/70=>3/5/5/9999";
+        const QByteArray fresh = "3/5/5/-71=>3/5/5/1000";
+        QTest::newRow("the new record mapped") << QByteArray("$batch:") + fresh << QStringList{QStringLiteral("71:3/5/5/1000")}
+                                               << QString();
+        QTest::newRow("a record the phone knew, mapped too: left alone")
+            << QByteArray("$batch:") + known + fresh << QStringList{QStringLiteral("71:3/5/5/1000")} << QString();
+        QTest::newRow("the new record not mapped")
+            << QByteArray("$batch:") + known << QStringList() << QStringLiteral("did not confirm the new record 3/5/5/-71");
+        QTest::newRow("the new record mapped twice")
+            << QByteArray("$batch:") + fresh + fresh << QStringList() << QStringLiteral("confirmed 3/5/5/-71 twice");
+    }
+
+    void batchAnswerMapsOnlyTheNewRecordsSent()
+    {
+        QFETCH(QByteArray, answer);
+        QFETCH(QStringList, mapped);
+        QFETCH(QString, error);
+        QBuffer peer;
+        peer.open(QIODevice::ReadWrite);
+        const simpleprotocol::Limits limits;
+        androidwrite::BatchWriter batch(peer, limits);
+        batch.begin();
+        batch.entity(QStringLiteral("3/5/5/70,mobile,,") + QString::fromLatin1(QByteArray("1").toBase64()), 5, 70);
+        batch.entity(QStringLiteral("3/5/5/-71,mobile,,") + QString::fromLatin1(QByteArray("2").toBase64()), 5, 71);
+        // The writer's "$end:" lands on its own copy here, and it reads the answer after it.
+        peer.buffer().append("$end:\n" + answer + '\n');
+        try {
+            QStringList got;
+            for (const androidwrite::Mapping &mapping : batch.end())
+                got << QString::number(mapping.entityId) + u':' + mapping.newId;
+            QVERIFY2(error.isEmpty(), "an answer that must fail was taken");
+            QCOMPARE(got, mapped);
+        } catch (const std::runtime_error &e) {
+            QVERIFY2(!error.isEmpty(), e.what());
+            QVERIFY2(QString::fromUtf8(e.what()).contains(error), e.what());
+        }
+    }
+
     void transfersNewContactsInBatchesOfTwenty_data()
     {
         QTest::addColumn<QString>("separator");
@@ -232,6 +278,36 @@ private slots:
         QCOMPARE(countLines(lines, "$ent:3/"), 2);
         QCOMPARE(countLines(lines, "$ent:4/"), 1);
         QCOMPARE(contactCount(phone.cache()), 2);
+        const QString difference = compareCacheWithBook(phone.cache(), phone.book());
+        QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    }
+
+    void contactOnlyTheCacheHeldGoesByNameFirst()
+    {
+        SimulatedPhone phone(2);
+        // In the cache but never on the phone (its sending failed): a name and a note without
+        // phone identifiers.
+        const Contact cachedOnly = namedContact(QStringLiteral("Nilufar"), QStringLiteral("Karimova"), {});
+        Contact stored(0, QString(), cachedOnly.fullName());
+        phone.cache().insertContact(stored);
+        Entity name = cachedOnly.entities(pim::ENTITY_NAME).first();
+        phone.cache().insertEntity(stored.id(), pim::ENTITY_NAME, name);
+        Entity note = testing::entity({{pim::note::Text, QStringLiteral("met in Samarkand")}});
+        phone.cache().insertEntity(stored.id(), pim::ENTITY_NOTE, note);
+
+        // The same person comes with a number: merged into the cached contact.
+        const WriteResult result = transfer(
+            phone, {namedContact(QStringLiteral("Nilufar"), QStringLiteral("Karimova"),
+                                 {{pim::ENTITY_PHONE, phoneNumber(QStringLiteral("+998 71 555 0101"))}})});
+
+        QVERIFY2(result.error.isEmpty(), qPrintable(result.error));
+        QCOMPARE(result.success,
+                 QStringLiteral("Successfully transferred 0 contacts to Android,with 1 repeated contacts merged."));
+        const QList<QByteArray> lines = phone.received();
+        QCOMPARE(countLines(lines, "$ent:1/"), 1);
+        QCOMPARE(countLines(lines, "$ent:3/"), 1);
+        QCOMPARE(countLines(lines, "$ent:9/"), 1);
+        // Nothing stays only in the cache.
         const QString difference = compareCacheWithBook(phone.cache(), phone.book());
         QVERIFY2(difference.isEmpty(), qPrintable(difference));
     }
