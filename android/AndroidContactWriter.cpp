@@ -88,8 +88,16 @@ void appendOnce(QList<qint64> &ids, qint64 id)
 // are not held for the whole run.
 struct AndroidContactWriter::Pending
 {
-    // Contacts the phone does not know yet, in merge order, each with its name entity.
-    QList<std::pair<qint64, Entity>> toCreate;
+    // Contacts the phone does not know yet, in merge order, each with its name record: names
+    // are never merged, so the record made now is the one to send, and it is smaller than the
+    // entity it comes from.
+    struct NewContact
+    {
+        qint64 contactId = 0;
+        qint64 nameId = 0;
+        QString record;
+    };
+    QList<NewContact> toCreate;
     QSet<qint64> creating;
     // Contact id -> entity type -> entity ids, names excluded (they go in the name pass).
     QMap<qint64, QMap<pim::EntityType, QList<qint64>>> written;
@@ -227,7 +235,10 @@ bool AndroidContactWriter::merge(const Source &source, Pending &pending)
             // then everything the contact holds, not only what this merge wrote.
             if (!pending.creating.contains(stored.id())) {
                 pending.creating.insert(stored.id());
-                pending.toCreate.append({stored.id(), name});
+                Entity unknown = name;
+                unknown.setSrcId(QString()); // whatever it held, it names nothing on this phone
+                pending.toCreate.append({stored.id(), name.id(),
+                                         androidrecord::encodeEntity(pim::ENTITY_NAME, stored.id(), stored.id(), unknown)});
             }
             for (auto it = stored.entities().cbegin(); it != stored.entities().cend(); ++it) {
                 if (it.key() == pim::ENTITY_NAME)
@@ -292,10 +303,8 @@ void AndroidContactWriter::send(Pending &pending)
         batch.begin();
         const qsizetype end = std::min(start + kBatchContacts, createCount);
         for (qsizetype i = start; i < end; ++i) {
-            const auto &[contactId, storedName] = pending.toCreate.at(i);
-            Entity name = storedName;
-            name.setSrcId(QString()); // whatever it held, it names nothing on this phone
-            batch.entity(androidrecord::encodeEntity(pim::ENTITY_NAME, contactId, contactId, name), contactId, name.id());
+            const Pending::NewContact &created = pending.toCreate.at(i);
+            batch.entity(created.record, created.contactId, created.nameId);
         }
         LocalDb::SrcIds contactSrcIds;
         LocalDb::SrcIds nameSrcIds;

@@ -632,10 +632,14 @@ void LocalDb::updateEntitySrcIds(const SrcIds &srcIds)
 void LocalDb::updateSrcIds(const char *table, const SrcIds &srcIds)
 {
     ensureOpen();
-    // One statement per few hundred rows costs about half of one per row.
-    constexpr qsizetype kPerStatement = 250;
-    for (qsizetype first = 0; first < srcIds.size(); first += kPerStatement) {
-        const qsizetype count = std::min(kPerStatement, srcIds.size() - first);
+    // One statement for many rows costs about half of one per row. Statements take a power of
+    // two of rows, so that only a handful of them are ever compiled and kept.
+    constexpr qsizetype kMostPerStatement = 128;
+    qsizetype count = 0;
+    for (qsizetype first = 0; first < srcIds.size(); first += count) {
+        count = kMostPerStatement;
+        while (count > srcIds.size() - first)
+            count /= 2;
         Sqlite3Sql sql(QStringLiteral("update %1 set src_id=m.column2 from (values %2) as m where %1._id=m.column1")
                            .arg(QLatin1StringView(table), QStringList(count, QStringLiteral("(?,?)")).join(u',')));
         for (qsizetype i = first; i < first + count; ++i) {

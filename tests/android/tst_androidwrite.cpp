@@ -208,10 +208,34 @@ private slots:
         QVERIFY2(difference.isEmpty(), qPrintable(difference));
     }
 
-    void mergeThatAddsANumberSendsNoName()
+    void mergeThatAddsANumber_data()
     {
+        QTest::addColumn<bool>("phoneKnowsIt");
+        QTest::addColumn<int>("nameRecords");
+        QTest::addColumn<int>("records");
+        QTest::newRow("known to the phone: no name record") << true << 0 << 1;
+        // In the cache but never on the phone (its sending failed): nothing may stay only in
+        // the cache, so it goes by name first, with all it holds.
+        QTest::newRow("only in the cache: by name first, with its note") << false << 1 << 3;
+    }
+
+    void mergeThatAddsANumber()
+    {
+        QFETCH(bool, phoneKnowsIt);
+        QFETCH(int, nameRecords);
+        QFETCH(int, records);
         SimulatedPhone phone(3);
         Contact known = phone.cache().searchContacts(0, QString()).first();
+        if (!phoneKnowsIt) {
+            const Contact local = namedContact(QStringLiteral("Nilufar"), QStringLiteral("Karimova"), {});
+            Contact stored(0, QString(), local.fullName());
+            phone.cache().insertContact(stored);
+            Entity name = local.entities(pim::ENTITY_NAME).first();
+            phone.cache().insertEntity(stored.id(), pim::ENTITY_NAME, name);
+            Entity note = testing::entity({{pim::note::Text, QStringLiteral("met in Samarkand")}});
+            phone.cache().insertEntity(stored.id(), pim::ENTITY_NOTE, note);
+            known = phone.cache().loadContact(stored.id());
+        }
         known.addEntity(pim::ENTITY_PHONE, phoneNumber(QStringLiteral("+49 170 5550123")));
         const QString nameId = known.entities(pim::ENTITY_NAME).first().srcId();
 
@@ -221,12 +245,15 @@ private slots:
         QCOMPARE(result.success,
                  QStringLiteral("Successfully transferred 0 contacts to Android,with 1 repeated contacts merged."));
         const QList<QByteArray> lines = phone.received();
-        QCOMPARE(countLines(lines, "$ent:1/"), 0);
-        QCOMPARE(countLines(lines, "$ent:"), 1);
-        const QStringList keys = nameId.split(u'/');
-        QVERIFY(lines.contains("$ent:3/" + keys[1].toLatin1() + '/' + keys[2].toLatin1() + "/-"
-                               + QByteArray::number(phone.cache().loadContact(known.id()).entities(pim::ENTITY_PHONE).last().id())
-                               + ",mobile,," + QByteArray("+49 170 5550123").toBase64()));
+        QCOMPARE(countLines(lines, "$ent:1/"), nameRecords);
+        QCOMPARE(countLines(lines, "$ent:"), records);
+        if (phoneKnowsIt) {
+            // Under the contact numbers of the cached name's identifier.
+            const QStringList keys = nameId.split(u'/');
+            QVERIFY(lines.contains("$ent:3/" + keys[1].toLatin1() + '/' + keys[2].toLatin1() + "/-"
+                                   + QByteArray::number(phone.cache().loadContact(known.id()).entities(pim::ENTITY_PHONE).last().id())
+                                   + ",mobile,," + QByteArray("+49 170 5550123").toBase64()));
+        }
         const QString difference = compareCacheWithBook(phone.cache(), phone.book());
         QVERIFY2(difference.isEmpty(), qPrintable(difference));
     }
@@ -278,36 +305,6 @@ private slots:
         QCOMPARE(countLines(lines, "$ent:3/"), 2);
         QCOMPARE(countLines(lines, "$ent:4/"), 1);
         QCOMPARE(contactCount(phone.cache()), 2);
-        const QString difference = compareCacheWithBook(phone.cache(), phone.book());
-        QVERIFY2(difference.isEmpty(), qPrintable(difference));
-    }
-
-    void contactOnlyTheCacheHeldGoesByNameFirst()
-    {
-        SimulatedPhone phone(2);
-        // In the cache but never on the phone (its sending failed): a name and a note without
-        // phone identifiers.
-        const Contact cachedOnly = namedContact(QStringLiteral("Nilufar"), QStringLiteral("Karimova"), {});
-        Contact stored(0, QString(), cachedOnly.fullName());
-        phone.cache().insertContact(stored);
-        Entity name = cachedOnly.entities(pim::ENTITY_NAME).first();
-        phone.cache().insertEntity(stored.id(), pim::ENTITY_NAME, name);
-        Entity note = testing::entity({{pim::note::Text, QStringLiteral("met in Samarkand")}});
-        phone.cache().insertEntity(stored.id(), pim::ENTITY_NOTE, note);
-
-        // The same person comes with a number: merged into the cached contact.
-        const WriteResult result = transfer(
-            phone, {namedContact(QStringLiteral("Nilufar"), QStringLiteral("Karimova"),
-                                 {{pim::ENTITY_PHONE, phoneNumber(QStringLiteral("+998 71 555 0101"))}})});
-
-        QVERIFY2(result.error.isEmpty(), qPrintable(result.error));
-        QCOMPARE(result.success,
-                 QStringLiteral("Successfully transferred 0 contacts to Android,with 1 repeated contacts merged."));
-        const QList<QByteArray> lines = phone.received();
-        QCOMPARE(countLines(lines, "$ent:1/"), 1);
-        QCOMPARE(countLines(lines, "$ent:3/"), 1);
-        QCOMPARE(countLines(lines, "$ent:9/"), 1);
-        // Nothing stays only in the cache.
         const QString difference = compareCacheWithBook(phone.cache(), phone.book());
         QVERIFY2(difference.isEmpty(), qPrintable(difference));
     }
