@@ -68,7 +68,13 @@ QString AdbRunner::run(const QStringList &arguments, bool raiseOnStderr, std::ch
 
 QSet<QString> AdbRunner::parseDevices(const QString &output)
 {
-    QSet<QString> result;
+    const QHash<QString, QString> states = parseDeviceStates(output);
+    return {states.keyBegin(), states.keyEnd()};
+}
+
+QHash<QString, QString> AdbRunner::parseDeviceStates(const QString &output)
+{
+    QHash<QString, QString> result;
     bool listing = false;
     for (const QString &line : lines(output)) {
         const QString trimmed = line.trimmed();
@@ -77,10 +83,12 @@ QSet<QString> AdbRunner::parseDevices(const QString &output)
             continue;
         }
         // "<serial><white space><state>". The state is not always the six letters of "device"
-        // ("offline", "unauthorized"), so the serial is the first word, not the line less six.
-        const QStringList words = trimmed.split(QRegularExpression(QStringLiteral("\\s+")));
-        if (words.size() >= 2)
-            result.insert(words.first());
+        // ("offline", "unauthorized", "no permissions (…)"), so the serial is the first word and
+        // the state all that follows it.
+        static const QRegularExpression separator(QStringLiteral("\\s+"));
+        const qsizetype split = trimmed.indexOf(separator);
+        if (split > 0)
+            result.insert(trimmed.left(split), trimmed.mid(split).trimmed());
     }
     return result;
 }
@@ -117,6 +125,11 @@ bool AdbRunner::amFailed(const QString &output)
 QSet<QString> AdbRunner::devices()
 {
     return parseDevices(run({QStringLiteral("devices")}, true, m_timeout));
+}
+
+QHash<QString, QString> AdbRunner::deviceStates()
+{
+    return parseDeviceStates(run({QStringLiteral("devices")}, true, m_timeout));
 }
 
 void AdbRunner::killServer()

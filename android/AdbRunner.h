@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -25,6 +26,8 @@ public:
     [[nodiscard]] std::chrono::milliseconds timeout() const { return m_timeout; }
 
     [[nodiscard]] QSet<QString> devices();
+    // Every listed phone with adb's state words ("device", "unauthorized", ...).
+    [[nodiscard]] QHash<QString, QString> deviceStates();
     void killServer();
     void forward(const QString &serial, int localPort, int remotePort);
     [[nodiscard]] QSet<QString> listPackages(const QString &serial);
@@ -34,6 +37,7 @@ public:
 
     // Parsers of adb's output, public for tests.
     [[nodiscard]] static QSet<QString> parseDevices(const QString &output);
+    [[nodiscard]] static QHash<QString, QString> parseDeviceStates(const QString &output);
     [[nodiscard]] static QSet<QString> parsePackages(const QString &output);
     [[nodiscard]] static bool installSucceeded(const QString &output);
     [[nodiscard]] static bool amFailed(const QString &output);

@@ -1,5 +1,6 @@
 #include "android/AndroidMonitor.h"
 
+#include "android/AdbDeviceState.h"
 #include "android/AdbRunner.h"
 
 #include <QDebug>
@@ -68,10 +69,10 @@ void AndroidMonitor::pollLoop()
 
 void AndroidMonitor::pollOnce()
 {
-    QSet<QString> listed;
+    QHash<QString, QString> states;
     try {
         AdbRunner runner(m_adbProgram);
-        listed = runner.devices();
+        states = runner.deviceStates();
     } catch (const std::exception &e) {
         // adb prints to its error stream while its server starts: the next poll catches up.
         const QString error = QString::fromUtf8(e.what());
@@ -81,6 +82,22 @@ void AndroidMonitor::pollOnce()
         return;
     }
     m_lastError.clear();
+    const QSet<QString> known = knownDevices();
+    QSet<QString> listed;
+    QHash<QString, QString> waiting;
+    for (auto it = states.cbegin(); it != states.cend(); ++it) {
+        const AdbDeviceState state = adbDeviceState(it.value());
+        // A phone in use that adb briefly sees offline (a USB hiccup) is not detached for it.
+        if (state == AdbDeviceState::Ready || (state == AdbDeviceState::Offline && known.contains(it.key())))
+            listed.insert(it.key());
+        else if (!adbDeviceAdvice(it.key(), state).isEmpty())
+            waiting.insert(it.key(), it.value());
+    }
+    for (auto it = waiting.cbegin(); it != waiting.cend(); ++it) {
+        if (m_waiting.value(it.key()) != it.value())
+            emit deviceNeedsAttention(it.key(), adbDeviceAdvice(it.key(), adbDeviceState(it.value())));
+    }
+    m_waiting = waiting;
     QStringList appeared;
     QStringList gone;
     {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMutex>
+#include <QHash>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -12,7 +13,9 @@
 class QThread;
 
 // Notices Android phones attached and detached by USB: asks adb for its device list every few
-// seconds on a thread of its own and announces every change. Signals are emitted from that
+// seconds on a thread of its own and announces every change. A phone counts as attached once adb
+// can use it; one that waits for the person (not yet allowed, no permission) is announced with
+// what to do, once per state. Signals are emitted from that
 // thread; receivers in the GUI thread get them queued. Destroying the monitor stops the polling
 // (at once, not after the pause) and stops the adb server.
 class AndroidMonitor final : public QObject
@@ -34,6 +37,7 @@ public:
 signals:
     void deviceConnected(QString devid);
     void deviceDisconnected(QString devid);
+    void deviceNeedsAttention(QString devid, QString advice);
 
 private:
     void pollLoop();
@@ -45,6 +49,7 @@ private:
     QWaitCondition m_wake;
     bool m_stop = false;
     QSet<QString> m_known;
+    QHash<QString, QString> m_waiting; // polling thread only: serial -> state already announced
     QString m_lastError; // polling thread only: a lasting failure is logged once, not every poll
     std::unique_ptr<QThread> m_thread;
 };

@@ -7,8 +7,10 @@
 #include "core/folders/DataFolders.h"
 #include "cli/AndroidTarget.h"
 #include "cli/CliError.h"
+#include "cli/ContactDatabase.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QJsonObject>
 #include <QTextStream>
 
@@ -17,6 +19,11 @@
 QString AndroidReadCommand::name() const
 {
     return QStringLiteral("android-read");
+}
+
+QString AndroidReadCommand::headline() const
+{
+    return QStringLiteral("Read an Android phone into its cache database.");
 }
 
 QString AndroidReadCommand::summary() const
@@ -38,8 +45,26 @@ QList<CliOption> AndroidReadCommand::options() const
            + androidPortOptions();
 }
 
+namespace {
+
+// The read replaces the file: an earlier read of a phone may be replaced, anything else may be
+// somebody's document and is left alone.
+void refuseForeignTarget(const QString &path)
+{
+    const QFileInfo target(path);
+    if (!target.exists() && !target.isSymLink())
+        return;
+    if (!target.isFile())
+        throw CliError::failure(QStringLiteral("%1 exists and is not a file; give the path of a database").arg(path));
+    (void)ContactDatabase::open(path, path);
+}
+
+} // namespace
+
 void AndroidReadCommand::execute(const CliInvocation &invocation, QTextStream &out)
 {
+    if (const auto target = invocation.option(QStringLiteral("db")))
+        refuseForeignTarget(QFileInfo(*target).absoluteFilePath());
     const auto [connector, deviceId] = connectAndroidTarget(invocation.argument(0).trimmed(), invocation);
     if (!isUsableDeviceId(deviceId) && !invocation.option(QStringLiteral("db")))
         throw CliError::failure(QStringLiteral("the phone gave an unusable identifier '%1'").arg(deviceId));

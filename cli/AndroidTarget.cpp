@@ -4,6 +4,7 @@
 #include "android/AndroidWifiConnector.h"
 #include "cli/CliCommand.h"
 #include "cli/CliError.h"
+#include "cli/Interruption.h"
 #include "cli/TerminalProgress.h"
 
 #include <QCoreApplication>
@@ -92,8 +93,15 @@ AndroidContactReader::Refreshed readAndroidPhoneIntoCache(const QString &path, c
     hooks.progress = [&terminal](const QString &, qint64 done, qint64 total, const QString &) {
         terminal.update(done, total);
     };
+    hooks.canceled = interruption::requested;
     try {
-        return AndroidContactReader::refreshCache(path, connector, port, hooks);
+        AndroidContactReader::Refreshed read = AndroidContactReader::refreshCache(path, connector, port, hooks);
+        if (read.outcome == AndroidContactReader::Outcome::Canceled)
+            throw CliError::interrupted(interruption::signalNumber(),
+                                        QStringLiteral("reading interrupted, the last complete read is kept"));
+        return read;
+    } catch (const CliError &) {
+        throw;
     } catch (const std::exception &e) {
         throw CliError::failure(QString::fromUtf8(e.what()));
     }

@@ -37,6 +37,11 @@ QString AndroidWriteCommand::name() const
     return QStringLiteral("android-write");
 }
 
+QString AndroidWriteCommand::headline() const
+{
+    return QStringLiteral("Transfer every contact of a database to an Android phone, merging by full name.");
+}
+
 QString AndroidWriteCommand::summary() const
 {
     return QStringLiteral("Transfer every contact of DB to an Android phone.\n"

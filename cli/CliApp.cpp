@@ -61,16 +61,15 @@ CliCommand *CliApp::command(const QString &name) const
 QString CliApp::helpText() const
 {
     QString text = QStringLiteral("Usage: %1 COMMAND [ARGUMENTS] [--json]\n\n"
-                                  "Lists, shows, copies, imports and exports the contacts of the local contact databases.\n\n"
+                                  "Moves contacts between iPhones, iPhone backups, Android phones, files and the local contact databases.\n\n"
                                   "Commands:\n")
                        .arg(kProgram);
     qsizetype width = 0;
     for (const auto &command : m_commands)
         width = std::max(width, command->usageLine().size());
     for (const auto &command : m_commands) {
-        // The first line of the summary; the command's own --help has the rest.
         text += QStringLiteral("  ") + command->usageLine() + u'\n' + QStringLiteral("      ")
-                + command->summary().section(u'\n', 0, 0) + u'\n';
+                + command->headline() + u'\n';
     }
     text += QStringLiteral("\nA DB is a local database name (a file NAME.db in the local database folder)\n"
                            "or the path of a database file. Every command takes --help and --json.\n"

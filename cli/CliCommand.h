@@ -57,6 +57,9 @@ public:
     virtual ~CliCommand() = default;
 
     [[nodiscard]] virtual QString name() const = 0;
+    // One sentence that stands on its own, for the program's overview.
+    [[nodiscard]] virtual QString headline() const = 0;
+    // What the command's own --help says about it.
     [[nodiscard]] virtual QString summary() const = 0;
     [[nodiscard]] virtual QList<CliArgument> arguments() const = 0;
     [[nodiscard]] virtual QList<CliOption> options() const { return {}; }

@@ -22,11 +22,18 @@ public:
 
     [[nodiscard]] static CliError usage(const QString &message) { return {UsageError, message}; }
     [[nodiscard]] static CliError failure(const QString &message) { return {Failure, message}; }
+    // Stopped by a signal: the shell's convention, 128 + the signal's number.
+    [[nodiscard]] static CliError interrupted(int signal, const QString &message)
+    {
+        CliError error(Failure, message);
+        error.m_code = 128 + signal;
+        return error;
+    }
 
-    [[nodiscard]] ExitCode exitCode() const { return m_code; }
+    [[nodiscard]] int exitCode() const { return m_code; }
     [[nodiscard]] const QString &message() const { return m_message; }
 
 private:
-    ExitCode m_code;
+    int m_code;
     QString m_message;
 };

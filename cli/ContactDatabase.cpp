@@ -5,6 +5,7 @@
 #include "core/localdb/Sqlite3Exception.h"
 #include "core/model/Entity.h"
 
+#include <QFileInfo>
 #include <QSet>
 
 #include <sqlite3.h>
@@ -66,12 +67,33 @@ void ContactDatabase::verifySchema(const QString &shownAs)
     QString problem;
     try {
         Sqlite3DB probe;
-        probe.openThrow(path(), Sqlite3DB::OpenReadOnly);
+        // A write that was cut short (a killed program, a full disk) leaves a journal beside the
+        // file; SQLite rolls it back on the first read, but only with write access. So the probe
+        // writes where it may, and the file comes back as it was before that write.
+        probe.openThrow(path(), QFileInfo(path()).isWritable() ? Sqlite3DB::OpenReadWrite : Sqlite3DB::OpenReadOnly);
         problem = schemaProblem(probe);
     } catch (const Sqlite3Exception &e) {
-        // SQLite's own text for this case names the probe's SQL, which tells a user nothing.
-        problem = (e.code() & 0xff) == SQLITE_NOTADB ? QStringLiteral("it is not an SQLite database file")
-                                                     : QString::fromUtf8(e.what());
+        switch (e.code() & 0xff) {
+        case SQLITE_NOTADB:
+            // SQLite's own text for this case names the probe's SQL, which tells a user nothing.
+            problem = QStringLiteral("it is not an SQLite database file");
+            break;
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            throw CliError::failure(
+                QStringLiteral("%1 is in use by another program; try again when it has finished").arg(shownAs));
+        case SQLITE_READONLY:
+            throw CliError::failure(QStringLiteral("%1 was left half-written by a program that stopped, and it can "
+                                                   "only be repaired with write access: copy it to a folder you "
+                                                   "may write to and use the copy")
+                                        .arg(shownAs));
+        case SQLITE_CANTOPEN:
+        case SQLITE_PERM:
+        case SQLITE_IOERR:
+            throw CliError::failure(QStringLiteral("cannot read %1: %2").arg(shownAs, QString::fromUtf8(e.what())));
+        default:
+            problem = QString::fromUtf8(e.what());
+        }
     } catch (const std::exception &e) {
         problem = QString::fromUtf8(e.what());
     }

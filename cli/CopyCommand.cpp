@@ -5,6 +5,7 @@
 #include "cli/DbResolver.h"
 #include "core/model/EntityType.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QJsonObject>
@@ -12,10 +13,18 @@
 
 #include <exception>
 
+#include <sys/stat.h>
+
 namespace {
 
+// One file under two names (a hard link, a symbolic link, another path) is the same database:
+// copying it into itself would merge each contact with itself.
 bool sameFile(const QString &a, const QString &b)
 {
+    struct stat first {};
+    struct stat second {};
+    if (::stat(QFile::encodeName(a).constData(), &first) == 0 && ::stat(QFile::encodeName(b).constData(), &second) == 0)
+        return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
     return QFileInfo(a).canonicalFilePath() == QFileInfo(b).canonicalFilePath();
 }
 
@@ -24,6 +33,11 @@ bool sameFile(const QString &a, const QString &b)
 QString CopyCommand::name() const
 {
     return QStringLiteral("copy");
+}
+
+QString CopyCommand::headline() const
+{
+    return QStringLiteral("Copy every contact of one database into another, merging by full name.");
 }
 
 QString CopyCommand::summary() const

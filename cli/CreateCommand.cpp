@@ -26,6 +26,11 @@ QString CreateCommand::name() const
     return QStringLiteral("create");
 }
 
+QString CreateCommand::headline() const
+{
+    return QStringLiteral("Create a new, empty local database.");
+}
+
 QString CreateCommand::summary() const
 {
     return QStringLiteral("Create an empty local database NAME (file NAME.db in the local database folder).\n"

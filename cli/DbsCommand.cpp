@@ -14,6 +14,11 @@ QString DbsCommand::name() const
     return QStringLiteral("dbs");
 }
 
+QString DbsCommand::headline() const
+{
+    return QStringLiteral("List the local databases and how many contacts each one holds.");
+}
+
 QString DbsCommand::summary() const
 {
     return QStringLiteral("List the local databases: name and number of contacts, tab-separated.\n"

@@ -24,6 +24,11 @@ QString ExportCommand::name() const
     return QStringLiteral("export");
 }
 
+QString ExportCommand::headline() const
+{
+    return QStringLiteral("Export a database to vCard, CSV, text, HTML, Word or PDF.");
+}
+
 QString ExportCommand::summary() const
 {
     return QStringLiteral("Export the contacts of DB to FILE: vCard 3.0, CSV, a text table, an HTML page, a\n"

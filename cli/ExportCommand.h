@@ -7,6 +7,7 @@ class ExportCommand final : public CliCommand
 {
 public:
     [[nodiscard]] QString name() const override;
+    [[nodiscard]] QString headline() const override;
     [[nodiscard]] QString summary() const override;
     [[nodiscard]] QList<CliArgument> arguments() const override;
     [[nodiscard]] QList<CliOption> options() const override;

@@ -11,6 +11,11 @@ QString GroupsCommand::name() const
     return QStringLiteral("groups");
 }
 
+QString GroupsCommand::headline() const
+{
+    return QStringLiteral("List the groups of a database and how many members each one has.");
+}
+
 QString GroupsCommand::summary() const
 {
     return QStringLiteral("List the groups of DB: id, name and number of members, tab-separated.");

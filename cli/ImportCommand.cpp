@@ -1,6 +1,7 @@
 #include "cli/ImportCommand.h"
 
 #include "cli/CliError.h"
+#include "cli/Interruption.h"
 #include "cli/DbResolver.h"
 #include "cli/TerminalProgress.h"
 #include "files/import/AbsImport.h"
@@ -16,6 +17,11 @@
 QString ImportCommand::name() const
 {
     return QStringLiteral("import");
+}
+
+QString ImportCommand::headline() const
+{
+    return QStringLiteral("Import a vCard or CSV file into a database, merging by full name.");
 }
 
 QString ImportCommand::summary() const
@@ -44,7 +50,7 @@ void ImportCommand::execute(const CliInvocation &invocation, QTextStream &out)
         TerminalProgress progress(QStringLiteral("Importing"));
         result = ContactFileImporter::run(*importer, *database, [&progress](qsizetype current, qsizetype total) {
             progress.update(current, total);
-            return true;
+            return !interruption::requested();
         });
     } catch (const ImportError &e) {
         throw CliError::failure(QStringLiteral("import: %1").arg(QString::fromUtf8(e.what())));
@@ -52,6 +58,10 @@ void ImportCommand::execute(const CliInvocation &invocation, QTextStream &out)
         throw CliError::failure(
             QStringLiteral("import failed, nothing was imported: %1").arg(QString::fromUtf8(e.what())));
     }
+
+    if (result.canceled)
+        throw CliError::interrupted(interruption::signalNumber(),
+                                    QStringLiteral("import interrupted, nothing was imported"));
 
     QTextStream err(stderr);
     err.setEncoding(QStringConverter::Utf8);

@@ -8,6 +8,7 @@ class ImportCommand final : public CliCommand
 {
 public:
     [[nodiscard]] QString name() const override;
+    [[nodiscard]] QString headline() const override;
     [[nodiscard]] QString summary() const override;
     [[nodiscard]] QList<CliArgument> arguments() const override;
 

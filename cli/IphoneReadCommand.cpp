@@ -1,6 +1,7 @@
 #include "cli/IphoneReadCommand.h"
 
 #include "cli/CliError.h"
+#include "cli/Interruption.h"
 #include "ios/IOSCacheReader.h"
 #include "ios/IOSCachePath.h"
 
@@ -87,6 +88,11 @@ QString IphoneReadCommand::name() const
     return QStringLiteral("iphone-read");
 }
 
+QString IphoneReadCommand::headline() const
+{
+    return QStringLiteral("Read an iPhone attached by USB into its cache database.");
+}
+
 QString IphoneReadCommand::summary() const
 {
     return QStringLiteral("Read the contacts of an iPhone attached by USB into its cache database, the one the\n"
@@ -121,8 +127,13 @@ void IphoneReadCommand::execute(const CliInvocation &invocation, QTextStream &ou
 
     const QuietDebug quiet;
     IOSCacheReader reader(udid);
+    reader.setCanceled(interruption::requested);
     try {
-        reader.refresh(path, replace);
+        if (reader.refresh(path, replace) == IOSCacheReader::Outcome::Canceled)
+            throw CliError::interrupted(interruption::signalNumber(),
+                                        QStringLiteral("reading interrupted, the last complete read is kept"));
+    } catch (const CliError &) {
+        throw;
     } catch (const std::exception &e) {
         throw CliError::failure(QStringLiteral("cannot read the iPhone %1: %2").arg(udid, QString::fromUtf8(e.what())));
     }

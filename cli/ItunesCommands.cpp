@@ -1,6 +1,7 @@
 #include "cli/ItunesCommands.h"
 
 #include "cli/CliError.h"
+#include "cli/Interruption.h"
 #include "cli/DbResolver.h"
 #include "cli/TerminalProgress.h"
 #include "itunes/ItunesBackupFolder.h"
@@ -28,6 +29,11 @@ QString dateText(const QDateTime &when)
 QString ItunesListCommand::name() const
 {
     return QStringLiteral("itunes-list");
+}
+
+QString ItunesListCommand::headline() const
+{
+    return QStringLiteral("List the iPhone backups on this computer.");
 }
 
 QString ItunesListCommand::summary() const
@@ -81,6 +87,11 @@ QString ItunesImportCommand::name() const
     return QStringLiteral("itunes-import");
 }
 
+QString ItunesImportCommand::headline() const
+{
+    return QStringLiteral("Import the contacts of an iPhone backup into a database, merging by full name.");
+}
+
 QString ItunesImportCommand::summary() const
 {
     return QStringLiteral("Import the contacts of an iPhone backup folder into DB. A contact whose full name DB\n"
@@ -117,6 +128,8 @@ void ItunesImportCommand::execute(const CliInvocation &invocation, QTextStream &
         }
     };
 
+    hooks.canceled = interruption::requested;
+
     itunes::ItunesContactImporter::Result result;
     try {
         itunes::ItunesContactImporter importer{QDir(folder), hooks};
@@ -129,6 +142,9 @@ void ItunesImportCommand::execute(const CliInvocation &invocation, QTextStream &
     }
     reading.reset();
     writing.reset();
+    if (result.canceled)
+        throw CliError::interrupted(interruption::signalNumber(),
+                                    QStringLiteral("itunes-import interrupted, nothing was imported"));
 
     if (invocation.json()) {
         writeJson(out, QJsonObject{{QStringLiteral("folder"), folder},

@@ -21,6 +21,11 @@ QString ListCommand::name() const
     return QStringLiteral("list");
 }
 
+QString ListCommand::headline() const
+{
+    return QStringLiteral("List the contacts of a database, or of one group, or those matching a word.");
+}
+
 QString ListCommand::summary() const
 {
     return QStringLiteral("List the contacts of DB, one per line: id, full name and phone (the first\n"

@@ -12,6 +12,11 @@ QString ShowCommand::name() const
     return QStringLiteral("show");
 }
 
+QString ShowCommand::headline() const
+{
+    return QStringLiteral("Show one contact with all its data.");
+}
+
 QString ShowCommand::summary() const
 {
     return QStringLiteral("Show one contact of DB with all its data: names, photo (size and hash),\n"

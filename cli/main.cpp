@@ -1,4 +1,5 @@
 #include "cli/CliApp.h"
+#include "cli/Interruption.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -44,5 +45,6 @@ int main(int argc, char *argv[])
     QTextStream err(stderr);
     err.setEncoding(QStringConverter::Utf8);
 
+    interruption::install();
     return CliApp().run(QCoreApplication::arguments().mid(1), out, err);
 }

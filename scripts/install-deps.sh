@@ -10,6 +10,7 @@ packages=(
     adb usbmuxd
     xvfb xauth python3
     fonts-dejavu-core fonts-wqy-microhei fonts-noto-color-emoji
+    desktop-file-utils appstream bash-completion dpkg-dev file
 )
 
 missing=()

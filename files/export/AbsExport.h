@@ -19,4 +19,6 @@ public:
     [[nodiscard]] virtual QByteArray header(ContactSource &contacts) = 0;
     [[nodiscard]] virtual QByteArray exportContact(const Contact &contact) = 0;
     [[nodiscard]] virtual QByteArray footer() = 0;
+    // After a failed or canceled export: remove the files beside the page this run created.
+    virtual void discardCreatedFiles() {}
 };

@@ -38,7 +38,15 @@ ContactFileExporter::Result ContactFileExporter::run(ContactSource &contacts, Ex
 {
     Result result;
     result.path = targetPath(format, chosenPath);
+    // The finished file is renamed over the target, which would turn a pipe or a device into a
+    // plain file (a link is followed to what it names). Only files are ever replaced.
+    const QFileInfo existing(result.path);
+    if (existing.exists() && !existing.isFile())
+        fail(QStringLiteral("Cannot write %1: it is not a regular file (a folder, a device or a pipe); choose a "
+                            "file name")
+                 .arg(QDir::toNativeSeparators(result.path)));
     const QString folder = QFileInfo(result.path).absolutePath();
+    const bool createdFolder = exportFormatNeedsFolder(format) && !QFileInfo::exists(folder);
     if (exportFormatNeedsFolder(format) && !QDir().mkpath(folder))
         fail(QStringLiteral("Cannot create the folder %1").arg(QDir::toNativeSeparators(folder)));
 
@@ -49,6 +57,26 @@ ContactFileExporter::Result ContactFileExporter::run(ContactSource &contacts, Ex
     }
 
     const std::unique_ptr<AbsExport> exporter = createExporter(format, folder);
+    // A failed or canceled export leaves what was there before, and nothing of its own.
+    const auto discard = [&] {
+        exporter->discardCreatedFiles();
+        if (createdFolder)
+            QDir().rmdir(folder);
+    };
+    try {
+        runExporter(*exporter, contacts, format, progress, result);
+    } catch (...) {
+        discard();
+        throw;
+    }
+    if (result.canceled)
+        discard();
+    return result;
+}
+
+void ContactFileExporter::runExporter(AbsExport &exporter, ContactSource &contacts, ExportFormat format,
+                                      const Progress &progress, Result &result)
+{
     QSaveFile file(result.path);
     QIODevice::OpenMode mode = QIODevice::WriteOnly;
     if (format == ExportFormat::Text)
@@ -56,19 +84,18 @@ ContactFileExporter::Result ContactFileExporter::run(ContactSource &contacts, Ex
     if (!file.open(mode))
         fail(QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(result.path), file.errorString()));
 
-    write(file, exporter->header(contacts));
+    write(file, exporter.header(contacts));
     const qsizetype total = contacts.count();
     for (qsizetype i = 0; i < total; ++i) {
         if (progress && !progress(i + 1, total)) {
             file.cancelWriting();
             result.canceled = true;
-            return result;
+            return;
         }
-        write(file, exporter->exportContact(contacts.contactAt(i)));
+        write(file, exporter.exportContact(contacts.contactAt(i)));
         ++result.written;
     }
-    write(file, exporter->footer());
+    write(file, exporter.footer());
     if (!file.commit())
         fail(QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(result.path), file.errorString()));
-    return result;
 }

@@ -6,6 +6,7 @@
 
 #include <functional>
 
+class AbsExport;
 class ContactSource;
 
 // Writes contacts to a file one at a time: the loop shared by the export thread and the
@@ -32,4 +33,8 @@ public:
     // PDF (printed cards) needs a QGuiApplication for its fonts.
     static Result run(ContactSource &contacts, ExportFormat format, const QString &chosenPath,
                       const Progress &progress = {});
+
+private:
+    static void runExporter(AbsExport &exporter, ContactSource &contacts, ExportFormat format,
+                            const Progress &progress, Result &result);
 };

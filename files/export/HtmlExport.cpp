@@ -53,6 +53,7 @@ QString labelledLine(pim::EntityType type, const Entity &e)
 HtmlExport::HtmlExport(const QString &exportFolder)
     : m_photosDir(QDir(exportFolder).filePath(QStringLiteral("photos")))
 {
+    m_createdPhotosDir = !m_photosDir.exists();
     QDir().mkpath(m_photosDir.path());
     m_usedNames.insert(kPlaceholder);
 }
@@ -60,8 +61,8 @@ HtmlExport::HtmlExport(const QString &exportFolder)
 QByteArray HtmlExport::header(ContactSource &)
 {
     const QString placeholder = m_photosDir.filePath(kPlaceholder);
-    if (!QFile::exists(placeholder))
-        QFile::copy(QStringLiteral(":/files/empty_contact.png"), placeholder);
+    if (!QFile::exists(placeholder) && QFile::copy(QStringLiteral(":/files/empty_contact.png"), placeholder))
+        m_createdFiles.append(placeholder);
     const QString title = QCoreApplication::translate("HtmlExport", "Quillmarten Contact Porter");
     QString html = QStringLiteral(
         "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\" "
@@ -103,9 +104,22 @@ QString HtmlExport::writePicture(const Contact &contact)
     m_usedNames.insert(name);
     if (image.hasAlphaChannel())
         image = image.convertToFormat(QImage::Format_RGB32);
-    if (!image.save(m_photosDir.filePath(name), "JPEG"))
+    const QString path = m_photosDir.filePath(name);
+    const bool existed = QFile::exists(path);
+    if (!image.save(path, "JPEG"))
         return kPlaceholder;
+    if (!existed)
+        m_createdFiles.append(path);
     return name;
+}
+
+void HtmlExport::discardCreatedFiles()
+{
+    for (const QString &path : std::as_const(m_createdFiles))
+        QFile::remove(path);
+    m_createdFiles.clear();
+    if (m_createdPhotosDir)
+        QDir().rmdir(m_photosDir.path()); // only when empty: nothing of anybody else's goes
 }
 
 QByteArray HtmlExport::exportContact(const Contact &contact)

@@ -19,6 +19,7 @@ public:
     [[nodiscard]] QByteArray header(ContactSource &contacts) override;
     [[nodiscard]] QByteArray exportContact(const Contact &contact) override;
     [[nodiscard]] QByteArray footer() override;
+    void discardCreatedFiles() override;
 
     [[nodiscard]] QString photosPath() const { return m_photosDir.path(); }
 
@@ -27,6 +28,8 @@ private:
     QString writePicture(const Contact &contact);
 
     QDir m_photosDir;
+    bool m_createdPhotosDir = false;
+    QStringList m_createdFiles; // pictures that did not exist before this run
     QSet<QString> m_usedNames;
     int m_unnamedPictures = 0;
 };

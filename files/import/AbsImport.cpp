@@ -5,8 +5,10 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <optional>
 
 AbsImport::~AbsImport() = default;
@@ -17,11 +19,32 @@ QByteArray readImportFile(const QString &path)
     const auto fail = [&] {
         return ImportError(QStringLiteral("Cannot read %1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
     };
+    // A pipe, a device or a link to one (/dev/zero, /dev/urandom) never ends, or blocks for good:
+    // only files are read, and only up to a size no address book reaches.
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile())
+        throw ImportError(QStringLiteral("Cannot read %1: it is not a regular file").arg(QDir::toNativeSeparators(path)));
+    if (info.size() > kMaxImportFileBytes)
+        throw ImportError(QStringLiteral("Cannot read %1: it is larger than %2 GB, which no contacts file is")
+                              .arg(QDir::toNativeSeparators(path))
+                              .arg(kMaxImportFileBytes >> 30));
     if (!file.open(QIODevice::ReadOnly))
         throw fail();
-    QByteArray data = file.readAll();
+    // Read no more than the limit even if the file grows meanwhile.
+    QByteArray data;
+    data.reserve(qsizetype(std::min<qint64>(info.size(), kMaxImportFileBytes)));
+    while (data.size() <= kMaxImportFileBytes) {
+        const QByteArray chunk = file.read(1 << 20);
+        if (chunk.isEmpty())
+            break;
+        data += chunk;
+    }
     if (file.error() != QFileDevice::NoError)
         throw fail();
+    if (data.size() > kMaxImportFileBytes)
+        throw ImportError(QStringLiteral("Cannot read %1: it is larger than %2 GB, which no contacts file is")
+                              .arg(QDir::toNativeSeparators(path))
+                              .arg(kMaxImportFileBytes >> 30));
     return data;
 }
 

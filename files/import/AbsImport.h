@@ -18,7 +18,11 @@ public:
     }
 };
 
-// The whole file, for the importers; throws ImportError naming the file when it cannot be read.
+// No address book comes near this; a larger "contacts file" is a mistake or an attack.
+inline constexpr qint64 kMaxImportFileBytes = qint64(2) << 30;
+
+// The whole file, for the importers; throws ImportError naming the file when it cannot be read,
+// when it is not a regular file (a pipe, a device) or when it is larger than the limit.
 [[nodiscard]] QByteArray readImportFile(const QString &path);
 
 // One contact file format, read record by record.

@@ -257,8 +257,11 @@ void CSVImport::openData(const QByteArray &data, const QString &shownName)
     } catch (const ImportError &e) {
         throw ImportError(QStringLiteral("%1 is not a contacts CSV file: %2").arg(shownName, QString::fromUtf8(e.what())));
     }
-    QList<QStringList> rows = CsvReader::parse(text, CsvReader::detectDelimiter(text));
-    m_header = rows.isEmpty() ? QStringList() : rows.takeFirst();
+    QList<CsvReader::Row> rows = CsvReader::parse(text, CsvReader::detectDelimiter(text));
+    if (!rows.isEmpty() && !rows.first().error.isEmpty())
+        throw ImportError(QStringLiteral("%1 is not a contacts CSV file: its header line cannot be read (%2).")
+                              .arg(shownName, rows.first().error));
+    m_header = rows.isEmpty() ? QStringList() : rows.takeFirst().cells;
     for (QString &name : m_header)
         name = name.trimmed();
     m_rows = std::move(rows);
@@ -279,7 +282,12 @@ void CSVImport::openData(const QByteArray &data, const QString &shownName)
 
 std::optional<Contact> CSVImport::next()
 {
-    const QStringList &row = m_rows.at(m_cursor++);
+    const CsvReader::Row &read = m_rows.at(m_cursor++);
+    if (!read.error.isEmpty()) {
+        addProblem(QStringLiteral("row %1 (line %2): %3; the row was skipped").arg(m_cursor).arg(read.line).arg(read.error));
+        return std::nullopt;
+    }
+    const QStringList &row = read.cells;
     Contact contact;
     Entity name;
     Entity organization;

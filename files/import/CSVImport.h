@@ -2,6 +2,7 @@
 
 #include "core/model/EntityType.h"
 #include "files/import/AbsImport.h"
+#include "files/import/CsvReader.h"
 
 #include <QList>
 #include <QString>
@@ -47,6 +48,6 @@ public:
 
 private:
     QStringList m_header;
-    QList<QStringList> m_rows;
+    QList<CsvReader::Row> m_rows;
     qsizetype m_cursor = 0;
 };

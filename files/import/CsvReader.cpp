@@ -51,15 +51,21 @@ QChar CsvReader::detectDelimiter(const QString &text)
     return u',';
 }
 
-QList<QStringList> CsvReader::parse(const QString &text, QChar delimiter)
+QList<CsvReader::Row> CsvReader::parse(const QString &text, QChar delimiter)
 {
-    QList<QStringList> rows;
+    QList<Row> rows;
     QStringList row;
     QString cell;
     bool inQuotes = false;
     bool quotePending = false; // a quote inside a quoted part: either the end or a doubled quote
     bool quoteSeen = false;    // the cell's quoted part has begun
     bool lineHasContent = false;
+    int line = 1;              // of the character being read
+    int rowLine = 1;           // where the current row began
+    qsizetype quoteStart = 0;  // where the open quoted part began: its index and line
+    int quoteLine = 0;
+    qsizetype quotedChars = 0;
+    qsizetype quotedBreaks = 0;
 
     const auto endCell = [&] {
         row.append(cell);
@@ -69,40 +75,72 @@ QList<QStringList> CsvReader::parse(const QString &text, QChar delimiter)
     const auto endRow = [&] {
         endCell();
         if (lineHasContent)
-            rows.append(row);
+            rows.append({row, rowLine, {}});
         row.clear();
         lineHasContent = false;
     };
 
-    for (const QChar c : text) {
-        if (c == u'"' && !quoteSeen) {
-            quoteSeen = inQuotes = lineHasContent = true;
-            continue;
-        }
-        if (inQuotes) {
-            if (c == u'"') {
-                if (quotePending)
-                    cell += u'"';
-                quotePending = !quotePending;
+    qsizetype i = 0;
+    const qsizetype size = text.size();
+    for (; i <= size; ++i) {
+        if (i == size) {
+            if (!inQuotes || quotePending)
+                break;
+        } else if (!inQuotes || quotePending || (quotedChars <= kMaxQuotedChars && quotedBreaks <= kMaxQuotedLineBreaks)) {
+            const QChar c = text.at(i);
+            if (c == u'\n')
+                ++line;
+            if (c == u'"' && !quoteSeen) {
+                quoteSeen = inQuotes = lineHasContent = true;
+                quoteStart = i;
+                quoteLine = line;
+                quotedChars = quotedBreaks = 0;
                 continue;
             }
-            if (!quotePending) {
+            if (inQuotes) {
+                if (c == u'"') {
+                    if (quotePending)
+                        cell += u'"';
+                    quotePending = !quotePending;
+                    continue;
+                }
+                if (!quotePending) {
+                    cell += c;
+                    ++quotedChars;
+                    quotedBreaks += c == u'\n' ? 1 : 0;
+                    continue;
+                }
+                quotePending = inQuotes = false; // the quoted part ended; c is handled below
+            }
+            if (c == delimiter) {
+                endCell();
+                lineHasContent = true;
+            } else if (c == u'\r') {
+                continue;
+            } else if (c == u'\n') {
+                endRow();
+                rowLine = line;
+            } else {
                 cell += c;
-                continue;
+                lineHasContent = true;
             }
-            quotePending = inQuotes = false; // the quoted part ended; c is handled below
-        }
-        if (c == delimiter) {
-            endCell();
-            lineHasContent = true;
-        } else if (c == u'\r') {
             continue;
-        } else if (c == u'\n') {
-            endRow();
-        } else {
-            cell += c;
-            lineHasContent = true;
         }
+        // The quoted part never closes, or not within reason: the row is lost, the rest is not.
+        rows.append({{}, rowLine,
+                     i == size ? QStringLiteral("a quote opened on line %1 is never closed").arg(quoteLine)
+                               : QStringLiteral("a quote opened on line %1 is not closed within %2 lines")
+                                     .arg(quoteLine)
+                                     .arg(kMaxQuotedLineBreaks)});
+        const qsizetype nextLine = text.indexOf(u'\n', quoteStart);
+        if (nextLine < 0)
+            return rows;
+        row.clear();
+        cell.clear();
+        inQuotes = quotePending = quoteSeen = lineHasContent = false;
+        i = nextLine; // the loop steps past the line break
+        line = quoteLine + 1;
+        rowLine = line;
     }
     if (lineHasContent || !cell.isEmpty())
         endRow();

@@ -15,6 +15,20 @@ public:
     [[nodiscard]] static QString decode(const QByteArray &data);
     // The delimiter the header line uses most outside quotes; ',' when it has none.
     [[nodiscard]] static QChar detectDelimiter(const QString &text);
-    // Every row; empty lines give no row; a last line without line end is a row.
-    [[nodiscard]] static QList<QStringList> parse(const QString &text, QChar delimiter);
+    // A quoted value longer than this, or holding more line breaks, is a quote somebody forgot
+    // to close: left open, it would swallow every row after it into one value.
+    static constexpr qsizetype kMaxQuotedLineBreaks = 50;
+    static constexpr qsizetype kMaxQuotedChars = 1 << 20;
+
+    struct Row
+    {
+        QStringList cells;
+        int line = 0;  // where the row begins, from 1
+        QString error; // set when the row could not be read; cells are then empty
+    };
+
+    // Every row; empty lines give no row; a last line without line end is a row. A row whose
+    // quoted value is not closed (by the end of the file or within the limits above) comes back
+    // with its error, and reading goes on at the line after the one where that quote began.
+    [[nodiscard]] static QList<Row> parse(const QString &text, QChar delimiter);
 };

@@ -3,6 +3,7 @@
 
 #include "AndroidTestSupport.h"
 
+#include "android/AdbDeviceState.h"
 #include "android/AdbRunner.h"
 
 #include <QElapsedTimer>
@@ -43,6 +44,53 @@ private slots:
         QStringList got = AdbRunner::parseDevices(output).values();
         got.sort();
         QCOMPARE(got, serials);
+    }
+
+    // The state is all that follows the serial; only "device" is a usable phone, and the two
+    // states a person can mend come with what to do.
+    void deviceStates_data()
+    {
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("advice");
+        const QString header = QStringLiteral("List of devices attached\n");
+        QTest::newRow("ready") << header + QStringLiteral("S1\tdevice\n") << QStringLiteral("device")
+                               << int(AdbDeviceState::Ready) << QString();
+        QTest::newRow("unauthorized") << header + QStringLiteral("S1\tunauthorized\n") << QStringLiteral("unauthorized")
+                                      << int(AdbDeviceState::Unauthorized) << QStringLiteral("Allow USB debugging?");
+        QTest::newRow("no permissions, new adb")
+            << header + QStringLiteral("S1\tno permissions (user in plugdev group; are your udev rules wrong?); see "
+                                       "[http://developer.android.com/tools/device.html]\n")
+            << QStringLiteral("no permissions (user in plugdev group; are your udev rules wrong?); see "
+                              "[http://developer.android.com/tools/device.html]")
+            << int(AdbDeviceState::NoPermissions) << QStringLiteral("android-sdk-platform-tools-common");
+        QTest::newRow("no permissions, old adb, spaces")
+            << header + QStringLiteral("S1    no permissions\n") << QStringLiteral("no permissions")
+            << int(AdbDeviceState::NoPermissions) << QStringLiteral("plugdev");
+        QTest::newRow("offline") << header + QStringLiteral("S1\toffline\n") << QStringLiteral("offline")
+                                 << int(AdbDeviceState::Offline) << QString();
+        QTest::newRow("recovery") << header + QStringLiteral("S1\trecovery\n") << QStringLiteral("recovery")
+                                  << int(AdbDeviceState::Other) << QString();
+    }
+
+    void deviceStates()
+    {
+        QFETCH(QString, output);
+        QFETCH(QString, state);
+        QFETCH(int, kind);
+        QFETCH(QString, advice);
+        const QHash<QString, QString> states = AdbRunner::parseDeviceStates(output);
+        QCOMPARE(states.keys(), QStringList{QStringLiteral("S1")});
+        QCOMPARE(states.value(QStringLiteral("S1")), state);
+        QCOMPARE(int(adbDeviceState(state)), kind);
+        const QString text = adbDeviceAdvice(QStringLiteral("S1"), adbDeviceState(state));
+        if (advice.isEmpty()) {
+            QVERIFY(text.isEmpty());
+        } else {
+            QVERIFY2(text.contains(advice), qPrintable(text));
+            QVERIFY(text.contains(QStringLiteral("S1")));
+        }
     }
 
     void parsePackages_data()

@@ -74,6 +74,39 @@ private slots:
         QCOMPARE(adb.calls().last(), QStringList{QStringLiteral("kill-server")});
     }
 
+    // Waiting phones are not attached; each state is announced once; allowed, the phone attaches.
+    // A phone in use that adb briefly sees offline stays attached.
+    void phonesNotReady()
+    {
+        FakeAdb adb;
+        const QString book = fixture(QStringLiteral("phone_one.json"));
+        adb.addPhone(QStringLiteral("U1"), book, true, {}, QStringLiteral("unauthorized"));
+        adb.addPhone(QStringLiteral("O1"), book, true, {}, QStringLiteral("offline"));
+        AndroidMonitor monitor(nullptr, kFast);
+        Recorder recorder(monitor);
+        QStringList attention;
+        connect(&monitor, &AndroidMonitor::deviceNeedsAttention, &recorder,
+                [&attention](const QString &id, const QString &advice) { attention << id + u':' + advice.left(20); });
+        monitor.startPolling();
+        QTRY_COMPARE(attention.size(), 1);
+        QVERIFY(attention.first().startsWith(QStringLiteral("U1:")));
+        QTRY_VERIFY(countOf(adb.calls(), QStringLiteral("devices")) >= 4);
+        QCOMPARE(attention.size(), 1);
+        QVERIFY(recorder.events.isEmpty());
+
+        adb.setPhoneState(QStringLiteral("U1"), QStringLiteral("no permissions"));
+        QTRY_COMPARE(attention.size(), 2);
+        adb.setPhoneState(QStringLiteral("U1"), QStringLiteral("device"));
+        QTRY_COMPARE(recorder.events, QStringList{QStringLiteral("+U1")});
+
+        adb.setPhoneState(QStringLiteral("U1"), QStringLiteral("offline"));
+        const int before = countOf(adb.calls(), QStringLiteral("devices"));
+        QTRY_VERIFY(countOf(adb.calls(), QStringLiteral("devices")) >= before + 3);
+        QCOMPARE(recorder.events, QStringList{QStringLiteral("+U1")});
+        QCOMPARE(monitor.knownDevices(), QSet<QString>{QStringLiteral("U1")});
+        QCOMPARE(attention.size(), 2);
+    }
+
     void failedPollChangesNothing()
     {
         FakeAdb adb;

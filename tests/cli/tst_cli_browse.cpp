@@ -263,6 +263,34 @@ private slots:
         QVERIFY2(run.outText().startsWith(QStringLiteral("Usage: contact-porter-cli ") + usage), run.out);
         QVERIFY2(run.outText().contains(mentions), run.out);
     }
+
+    // The overview gives each command one sentence of its own: a cut-off first line of the
+    // long help reads as nonsense.
+    void overviewSentences()
+    {
+        const CliRun run = m_sandbox->run({QStringLiteral("--help")});
+        QVERIFY2(run.exitCode == 0, run.describe());
+        const QStringList lines = run.outText().split(u'\n');
+        QStringList commands;
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (!lines.at(i).startsWith(QStringLiteral("  contact-porter-cli ")))
+                continue;
+            commands.append(lines.at(i).section(u' ', 3, 3));
+            QVERIFY2(i + 1 < lines.size(), qPrintable(lines.at(i)));
+            const QString sentence = lines.at(i + 1).trimmed();
+            QVERIFY2(lines.at(i + 1).startsWith(QStringLiteral("      ")), qPrintable(lines.at(i + 1)));
+            QVERIFY2(sentence.front().isUpper() && sentence.endsWith(u'.') && !sentence.contains(u'('),
+                     qPrintable(sentence));
+            QVERIFY2(lines.at(i + 1).size() <= 100, qPrintable(sentence));
+        }
+        const QStringList expected{
+            QStringLiteral("dbs"), QStringLiteral("create"), QStringLiteral("list"), QStringLiteral("show"),
+            QStringLiteral("groups"), QStringLiteral("copy"), QStringLiteral("import"), QStringLiteral("export"),
+            QStringLiteral("iphone-read"), QStringLiteral("android-read"), QStringLiteral("android-write"),
+            QStringLiteral("itunes-list"), QStringLiteral("itunes-import")};
+        for (const QString &name : expected)
+            QVERIFY2(commands.contains(name), qPrintable(name + QStringLiteral(" is missing from the overview")));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestCliBrowse)

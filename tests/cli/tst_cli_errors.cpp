@@ -7,6 +7,9 @@
 #include <QFile>
 #include <QTest>
 
+#include <sqlite3.h>
+#include <unistd.h>
+
 using namespace clitest;
 
 namespace {
@@ -52,7 +55,12 @@ private slots:
         const QString folder = m_files.filePath(QStringLiteral("folder.db"));
         QVERIFY(QDir().mkpath(folder));
 
+        const QString alphaLink = m_files.filePath(QStringLiteral("alpha-link.db"));
+        QVERIFY(::link(QFile::encodeName(m_sandbox->dbPath(QStringLiteral("alpha"))).constData(),
+                       QFile::encodeName(alphaLink).constData()) == 0);
+
         m_placeholders = {{QStringLiteral("@junk"), junk},
+                          {QStringLiteral("@alphaLink"), alphaLink},
                           {QStringLiteral("@foreign"), foreign},
                           {QStringLiteral("@folder"), folder},
                           {QStringLiteral("@alphaPath"), m_sandbox->dbPath(QStringLiteral("alpha"))},
@@ -99,6 +107,13 @@ private slots:
         QTest::newRow("other program's SQLite file") << args({"show", "@foreign", "1"}) << 1
                                                      << QStringLiteral("is not a contact database");
         QTest::newRow("folder named .db") << args({"list", "@folder"}) << 1 << QStringLiteral("is not a file");
+        QTest::newRow("copy into a hard link of itself") << args({"copy", "alpha", "@alphaLink"}) << 2
+                                                         << QStringLiteral("are the same database");
+        // The phone is never asked: the target is refused first.
+        QTest::newRow("android-read over a text file") << args({"android-read", "NO-PHONE", "--db", "@junk"}) << 1
+                                                       << QStringLiteral("is not a contact database");
+        QTest::newRow("android-read over a folder") << args({"android-read", "NO-PHONE", "--db", "@folder"}) << 1
+                                                    << QStringLiteral("is not a file");
         QTest::newRow("unknown contact id") << args({"show", "alpha", "99999"}) << 1 << QStringLiteral("no contact with id 99999");
         QTest::newRow("unknown group") << args({"list", "alpha", "--group", "Nobody"}) << 1 << QStringLiteral("no group named 'Nobody'");
         QTest::newRow("errors are reported for --json too") << args({"show", "alpha", "99999", "--json"}) << 1
@@ -125,6 +140,53 @@ private slots:
         QVERIFY2(err.contains(message), run.describe());
         // Looking at a foreign file must not change it.
         QCOMPARE(fileDigest(m_placeholders.value(QStringLiteral("@foreign"))), foreignBefore);
+    }
+
+    // A write cut short leaves a hot journal beside the file. The data is intact and SQLite
+    // rolls the journal back on the next open with write access: every command must read the
+    // file as it was before that write, never call it "not a contact database".
+    void interruptedWriteIsRecovered()
+    {
+        const QString source = m_files.filePath(QStringLiteral("cut-source.db"));
+        sample::build(source);
+        const QString cut = m_sandbox->dbPath(QStringLiteral("cut"));
+        {
+            sqlite3 *db = nullptr;
+            QCOMPARE(sqlite3_open(QFile::encodeName(source).constData(), &db), SQLITE_OK);
+            auto exec = [db](const char *sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); };
+            // A tiny page cache makes the changes spill into the file before the commit.
+            QCOMPARE(exec("pragma cache_size=2; begin; delete from data; delete from contact;"), SQLITE_OK);
+            QCOMPARE(exec("create table filler(x); with recursive n(i) as (select 1 union all select i+1 from n "
+                          "where i<3000) insert into filler select randomblob(200) from n;"),
+                     SQLITE_OK);
+            QVERIFY(QFile::exists(source + QStringLiteral("-journal")));
+            // The files as a killed program leaves them: the file mid-write and its journal.
+            QVERIFY(QFile::copy(source, cut));
+            QVERIFY(QFile::copy(source + QStringLiteral("-journal"), cut + QStringLiteral("-journal")));
+            QCOMPARE(exec("rollback"), SQLITE_OK);
+            sqlite3_close(db);
+        }
+        const CliRun run = m_sandbox->run({QStringLiteral("list"), QStringLiteral("cut")});
+        QVERIFY2(run.exitCode == 0, run.describe());
+        QCOMPARE(run.outText().count(u'\n'), 3);
+        QVERIFY(!QFile::exists(cut + QStringLiteral("-journal")));
+        const CliRun dbs = m_sandbox->run({QStringLiteral("dbs")});
+        QVERIFY2(dbs.exitCode == 0 && dbs.outText().contains(QStringLiteral("cut\t3")), dbs.describe());
+    }
+
+    // A file another program holds locked is busy, not broken.
+    void lockedDatabaseIsInUse()
+    {
+        const QString path = m_sandbox->dbPath(QStringLiteral("alpha"));
+        sqlite3 *db = nullptr;
+        QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(db, "begin exclusive", nullptr, nullptr, nullptr), SQLITE_OK);
+        const CliRun run = m_sandbox->run({QStringLiteral("list"), QStringLiteral("alpha")});
+        sqlite3_exec(db, "rollback", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.errText().contains(QStringLiteral("in use by another program")), run.describe());
+        QVERIFY2(!run.errText().contains(QStringLiteral("not a contact database")), run.describe());
     }
 
     void missingDatabaseIsNotCreated()

@@ -15,6 +15,8 @@
 #include <QLocale>
 #include <QTest>
 
+#include <sys/stat.h>
+
 using testing::entity;
 using testing::s;
 
@@ -235,6 +237,138 @@ private slots:
         } catch (const std::runtime_error &e) {
             QVERIFY2(QString::fromUtf8(e.what()).contains(path), e.what());
         }
+    }
+
+    // The export replaces only files. A pipe or a folder (also behind a link) is refused and
+    // left as it is; a link to a file is followed and stays a link.
+    void onlyRegularFilesAreReplaced_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("format");
+        QTest::newRow("pipe") << s("fifo") << int(ExportFormat::VCard);
+        QTest::newRow("link to a pipe") << s("link-to-fifo") << int(ExportFormat::Csv);
+        QTest::newRow("link to a pipe, PDF") << s("link-to-fifo") << int(ExportFormat::Pdf);
+        QTest::newRow("folder") << s("folder") << int(ExportFormat::Text);
+        QTest::newRow("link to a file") << s("link-to-file") << int(ExportFormat::VCard);
+    }
+
+    void onlyRegularFilesAreReplaced()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, format);
+        QTemporaryDir dir;
+        const QString fifo = dir.filePath(QStringLiteral("pipe"));
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        const QString file = dir.filePath(QStringLiteral("old.vcf"));
+        QFile old(file);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("old");
+        old.close();
+        QString target = dir.filePath(QStringLiteral("target"));
+        if (kind == u"fifo")
+            target = fifo;
+        else if (kind == u"folder")
+            QVERIFY(QDir().mkpath(target));
+        else
+            QVERIFY(QFile::link(kind == u"link-to-file" ? file : fifo, target));
+
+        ContactListSource source(fixtureContacts());
+        if (kind == u"link-to-file") {
+            const auto result = ContactFileExporter::run(source, ExportFormat(format), target);
+            QCOMPARE(result.written, 2);
+            QVERIFY(QFileInfo(target).isSymLink());
+            QVERIFY(old.open(QIODevice::ReadOnly));
+            QVERIFY(old.readAll().contains("Bob"));
+            return;
+        }
+        try {
+            (void)ContactFileExporter::run(source, ExportFormat(format), target);
+            QFAIL("reported success");
+        } catch (const std::runtime_error &e) {
+            QVERIFY2(QString::fromUtf8(e.what()).contains(QStringLiteral("not a regular file")), e.what());
+        }
+        struct stat st {};
+        QCOMPARE(::stat(QFile::encodeName(fifo).constData(), &st), 0);
+        QVERIFY(S_ISFIFO(st.st_mode));
+        if (kind == u"folder")
+            QVERIFY(QFileInfo(target).isDir());
+        if (kind.startsWith(u"link"))
+            QVERIFY(QFileInfo(target).isSymLink());
+    }
+
+    // A page export that fails or is canceled half-way takes back the pictures it wrote; the
+    // pictures and the page of an earlier export stay as they were.
+    void failedPageExportLeavesNoPictures_data()
+    {
+        QTest::addColumn<bool>("earlierExport");
+        QTest::addColumn<bool>("cancel");
+        QTest::newRow("new folder, read error") << false << false;
+        QTest::newRow("new folder, canceled") << false << true;
+        QTest::newRow("earlier export, read error") << true << false;
+        QTest::newRow("earlier export, canceled") << true << true;
+    }
+
+    void failedPageExportLeavesNoPictures()
+    {
+        QFETCH(bool, earlierExport);
+        QFETCH(bool, cancel);
+
+        // The database fails to give the sixth contact.
+        class FailingSource final : public ContactSource
+        {
+        public:
+            explicit FailingSource(QList<Contact> contacts) : m_contacts(std::move(contacts)) {}
+            [[nodiscard]] qsizetype count() const override { return m_contacts.size(); }
+            [[nodiscard]] Contact contactAt(qsizetype index) override
+            {
+                if (index == 5)
+                    throw std::runtime_error("disk I/O error");
+                return m_contacts.at(index);
+            }
+
+        private:
+            QList<Contact> m_contacts;
+        };
+        QList<Contact> contacts;
+        for (int i = 1; i <= 10; ++i) {
+            Contact c(i, QString(), QStringLiteral("Person %1").arg(i));
+            c.addEntity(pim::ENTITY_PHOTO, entity({{pim::photo::Bytes, jpegOf(QColor::fromHsv(i * 30, 200, 200))}}));
+            contacts.append(c);
+        }
+
+        QTemporaryDir dir;
+        const QString chosen = dir.filePath(QStringLiteral("book.html"));
+        const QString photos = chosen + QStringLiteral("/photos");
+        QStringList before;
+        QByteArray oldPage;
+        if (earlierExport) {
+            ContactListSource first(contacts.mid(0, 2));
+            (void)ContactFileExporter::run(first, ExportFormat::Html, chosen);
+            before = QDir(photos).entryList(QDir::Files, QDir::Name);
+            QFile page(chosen + QStringLiteral("/book.html"));
+            QVERIFY(page.open(QIODevice::ReadOnly));
+            oldPage = page.readAll();
+            QVERIFY(before.size() >= 2);
+        }
+
+        FailingSource source(contacts);
+        if (cancel) {
+            const auto result = ContactFileExporter::run(source, ExportFormat::Html, chosen,
+                                                         [](qsizetype current, qsizetype) { return current <= 5; });
+            QVERIFY(result.canceled);
+        } else {
+            QVERIFY_THROWS_EXCEPTION(std::runtime_error, (void)ContactFileExporter::run(source, ExportFormat::Html, chosen));
+        }
+
+        if (!earlierExport) {
+            QVERIFY2(!QFileInfo::exists(chosen), qPrintable(QDir(photos).entryList().join(u' ')));
+            QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{});
+            return;
+        }
+        QCOMPARE(QDir(photos).entryList(QDir::Files, QDir::Name), before);
+        QFile page(chosen + QStringLiteral("/book.html"));
+        QVERIFY(page.open(QIODevice::ReadOnly));
+        QCOMPARE(page.readAll(), oldPage);
     }
 
     void emptyListGivesEmptyVCardFile()

@@ -2,13 +2,17 @@
 // address books write them.
 #include "core/model/EntityType.h"
 #include "files/import/AbsImport.h"
+#include "files/import/CsvReader.h"
 #include "files/import/ImportFormat.h"
 #include "files/import/VCardImport.h"
 #include "tests/files/ContactDump.h"
 #include "tests/files/GoldenFile.h"
 
 #include <QDir>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -161,6 +165,64 @@ private slots:
         QVERIFY(importer->problems().at(0).contains(u"line 10"));
     }
 
+    // A quote nobody closed costs its own row, never the rows after it; quoted line breaks
+    // within reason are values, and every row keeps the line it began on.
+    void csvQuotes_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("rows");
+
+        QString late = QStringLiteral("Name,Phone\n\"Bob,2\n");
+        QStringList lateRows{QStringLiteral("1:Name|Phone"), QStringLiteral("2:!")};
+        for (int i = 0; i < 60; ++i) {
+            late += QStringLiteral("P%1,%1\n").arg(i);
+            lateRows << QStringLiteral("%1:P%2|%2").arg(i + 3).arg(i);
+        }
+        late += QStringLiteral("Eve\",9\nZed,10\n");
+        lateRows << QStringLiteral("63:!") << QStringLiteral("64:Zed|10");
+
+        QTest::newRow("never closed") << QStringLiteral("Name,Phone\nAnn,1\n\"Bob,2\nCid,3\n")
+                                      << QStringList{QStringLiteral("1:Name|Phone"), QStringLiteral("2:Ann|1"),
+                                                     QStringLiteral("3:!"), QStringLiteral("4:Cid|3")};
+        QTest::newRow("never closed, last line") << QStringLiteral("Name,Phone\nAnn,1\n\"Bob,2")
+                                                 << QStringList{QStringLiteral("1:Name|Phone"), QStringLiteral("2:Ann|1"),
+                                                                QStringLiteral("3:!")};
+        QTest::newRow("closed only by a later stray quote") << late << lateRows;
+        QTest::newRow("quoted line breaks are a value")
+            << QStringLiteral("Name,Note\r\nAnn,\"one\r\ntwo, \"\"three\"\"\"\r\nCid,x\r\n")
+            << QStringList{QStringLiteral("1:Name|Note"), QStringLiteral("2:Ann|one\r\ntwo, \"three\""), QStringLiteral("4:Cid|x")};
+        QTest::newRow("closed at the end of the file") << QStringLiteral("Name\n\"Ann\"")
+                                                       << QStringList{QStringLiteral("1:Name"), QStringLiteral("2:Ann")};
+    }
+
+    void csvQuotes()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, rows);
+        QStringList got;
+        for (const CsvReader::Row &row : CsvReader::parse(text, u',')) {
+            QVERIFY(row.error.isEmpty() || row.cells.isEmpty());
+            got << QStringLiteral("%1:%2").arg(row.line).arg(row.error.isEmpty() ? row.cells.join(u'|') : QStringLiteral("!"));
+        }
+        QCOMPARE(got, rows);
+    }
+
+    // Through the importer: the lost row is reported with its line, the others are contacts.
+    void csvStrayQuoteIsReported()
+    {
+        const QString path = kData + QStringLiteral("/csv/stray_quote.csv");
+        const auto importer = createImporter(importFormatOfFile(path));
+        importer->open(path);
+        QStringList names;
+        while (importer->hasNext()) {
+            if (const auto contact = importer->next())
+                names.append(contact->fullName());
+        }
+        QCOMPARE(names, (QStringList{QStringLiteral("Ann Lee"), QStringLiteral("Cid Moss"), QStringLiteral("Dee Ray")}));
+        QCOMPARE(importer->problems().size(), 1);
+        QVERIFY2(importer->problems().first().contains(QStringLiteral("line 3")), qPrintable(importer->problems().first()));
+    }
+
     void base64Photo_data()
     {
         QTest::addColumn<QByteArray>("card");
@@ -270,6 +332,40 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, expected);
         QCOMPARE(normalizedDate(text), expected);
+    }
+
+    // Endless or blocking input is refused before it is opened: a pipe without a writer would
+    // hang, /dev/zero would fill the memory.
+    void notARegularFile_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("pipe") << QStringLiteral("pipe.vcf");
+        QTest::newRow("link to /dev/zero") << QStringLiteral("zero.csv");
+        QTest::newRow("link to /dev/urandom") << QStringLiteral("random.vcf");
+        QTest::newRow("folder") << QStringLiteral("folder.vcf");
+    }
+
+    void notARegularFile()
+    {
+        QFETCH(QString, kind);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(kind);
+        if (kind.startsWith(u"pipe"))
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        else if (kind.startsWith(u"zero"))
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+        else if (kind.startsWith(u"random"))
+            QVERIFY(QFile::link(QStringLiteral("/dev/urandom"), path));
+        else
+            QVERIFY(QDir().mkpath(path));
+        try {
+            const auto importer = createImporter(importFormatOfFile(path));
+            importer->open(path);
+            QFAIL("the file was accepted");
+        } catch (const ImportError &e) {
+            QVERIFY2(QString::fromUtf8(e.what()).contains(QStringLiteral("not a regular file")), e.what());
+            QVERIFY2(QString::fromUtf8(e.what()).contains(path), e.what());
+        }
     }
 
     void refused_data()

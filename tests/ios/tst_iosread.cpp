@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonObject>
 #include <QScopeGuard>
@@ -138,10 +139,11 @@ private slots:
                  QStringList({QStringLiteral("1990-05-12T14:00:00|3|"), QStringLiteral("2010-06-01T12:00:00|1|")}));
         QCOMPARE(rows(zoe, pim::ENTITY_NOTE, {pim::note::Text}), QStringList{s("Line one\nLine two — ✓")});
         QCOMPARE(zoe.entities(pim::ENTITY_PHOTO).size(), 1);
-        QByteArray photo("\xff\xd8\xff\xe0\x00\x10JFIF\x00", 11);
-        for (int i = 0; i < 200; ++i)
-            photo.append(char(i));
-        photo.append("\xff\xd9", 2);
+        // The fixture's picture is the first of the simulators' portraits, byte for byte.
+        QFile portrait(QStringLiteral(QCP_IOS_DATA_DIR "/../portraits/portrait-01.jpg"));
+        QVERIFY(portrait.open(QIODevice::ReadOnly));
+        const QByteArray photo = portrait.readAll();
+        QVERIFY(photo.startsWith("\xff\xd8") && photo.size() > 500);
         QCOMPARE(zoe.entities(pim::ENTITY_PHOTO).first().bytes(pim::photo::Bytes), photo);
         QCOMPARE(db->loadPhotoBytes(zoe.id()), photo);
         // The phone that sorts (and arrives) before its person is kept, as is the unlisted "iPhone" label.

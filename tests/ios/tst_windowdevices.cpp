@@ -6,6 +6,7 @@
 #include "TestContacts.h"
 #include "IphoneSimulator.h"
 #include "ModalBoxWatcher.h"
+#include "android/AndroidMonitor.h"
 #include "ui/mainwindow/MainWindow.h"
 #include "ui/mainwindow/MainWindowUi.h"
 
@@ -62,6 +63,41 @@ private slots:
         QVERIFY2(boxes.seen().isEmpty(), boxes.seen().isEmpty() ? "" : qPrintable(boxes.seen().first().text));
 
         m_adb->removePhone(QStringLiteral("SIM0001"));
+        QTRY_COMPARE_WITH_TIMEOUT(window.treeModel().deviceCount(Tree::DEVICE_ANDROID), 0, 15000);
+    }
+
+    // A phone adb lists but may not use says what the person must do, once, and shows up as soon
+    // as it is allowed.
+    void androidPhoneWaitingForThePersonIsExplained_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QString>("advice");
+        QTest::newRow("not yet allowed") << QStringLiteral("unauthorized") << QStringLiteral("Allow USB debugging?");
+        QTest::newRow("no permission")
+            << QStringLiteral("no permissions (user in plugdev group; are your udev rules wrong?); see "
+                              "[http://developer.android.com/tools/device.html]")
+            << QStringLiteral("plugdev");
+    }
+
+    void androidPhoneWaitingForThePersonIsExplained()
+    {
+        QFETCH(QString, state);
+        QFETCH(QString, advice);
+        ModalBoxWatcher boxes;
+        MainWindow window(nullptr, true);
+        const QString book = fixture(QStringLiteral("phone_one.json"));
+        m_adb->addPhone(QStringLiteral("WAIT01"), book, true, {}, state);
+        QTRY_COMPARE_WITH_TIMEOUT(boxes.seen().size(), 1, 15000);
+        QVERIFY2(boxes.seen().first().text.contains(advice), qPrintable(boxes.seen().first().text));
+        QVERIFY(boxes.seen().first().text.contains(QStringLiteral("WAIT01")));
+        QCOMPARE(window.treeModel().deviceCount(Tree::DEVICE_ANDROID), 0);
+        // Still waiting a few polls later: said once only.
+        QTest::qWait(int(2 * AndroidMonitor::kPollInterval.count()) + 500);
+        QCOMPARE(boxes.seen().size(), 1);
+
+        m_adb->setPhoneState(QStringLiteral("WAIT01"), QStringLiteral("device"));
+        QTRY_COMPARE_WITH_TIMEOUT(window.treeModel().deviceCount(Tree::DEVICE_ANDROID), 1, 40000);
+        m_adb->removePhone(QStringLiteral("WAIT01"));
         QTRY_COMPARE_WITH_TIMEOUT(window.treeModel().deviceCount(Tree::DEVICE_ANDROID), 0, 15000);
     }
 

@@ -44,6 +44,8 @@ import sys
 import threading
 import time
 
+from portraits import portrait
+
 # Field kinds per entity type, in wire order: b text (Base64 of UTF-8), w word, d date,
 # p picture (already Base64 in the book).
 KINDS = {
@@ -472,8 +474,7 @@ def generate(count, seed, photos_every):
         last = rng.choice(LAST)
         add(1, ["Dr." if i % 7 == 0 else "", first, "Q" if i % 3 == 0 else "", last, "Jr." if i % 11 == 0 else ""])
         if photos_every and i % photos_every == 0:
-            picture = bytes([0xFF, 0xD8, 0xFF, 0xE0]) + bytes(rng.getrandbits(8) for _ in range(2000))
-            add(2, [base64.b64encode(picture).decode("ascii")])
+            add(2, [base64.b64encode(portrait(i)).decode("ascii")])
         add(3, [rng.choice(["mobile", "home", "work", "work mobile", "other"]), "", "+49 30 %07d" % i])
         if i % 4 == 0:
             add(3, ["", "Satellit ☎", "+1 555 %04d" % i])

@@ -31,6 +31,8 @@ import struct
 import sys
 import threading
 
+from portraits import portrait
+
 LOCKDOWN_PORT = 62078
 stdout_lock = threading.Lock()
 
@@ -100,13 +102,12 @@ class Device:
 def generate_book(count):
     """Synthetic book for benchmarks: 4 items per person, a photo on every third."""
     records = []
-    photo = bytes(range(256)) * 40
     for i in range(count):
         pid = "P%06d" % i
         person = {"com.apple.syncservices.RecordEntityName": "com.apple.contacts.Contact",
                   "first name": "Given%d" % i, "last name": "Family%d" % i}
         if i % 3 == 0:
-            person["image"] = photo
+            person["image"] = portrait(i)
         records.append((pid, person))
         for k, (kind, key, typ) in enumerate([
                 ("Phone Number", "value", "mobile"), ("Phone Number", "value", "work"),

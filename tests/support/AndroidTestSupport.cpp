@@ -13,6 +13,8 @@
 
 #include <sqlite3.h>
 
+#include <cstdio>
+
 namespace androidtest {
 
 QString peersDir()
@@ -62,8 +64,11 @@ void FakeAdb::save(const QJsonObject &config) const
         qFatal("cannot write the adb stand-in's state");
     file.write(QJsonDocument(config).toJson());
     file.close();
-    QFile::remove(m_dir.filePath(QStringLiteral("phones.json")));
-    file.rename(m_dir.filePath(QStringLiteral("phones.json")));
+    // Replaced in one step: the stand-in polled meanwhile must never find no file (no phones).
+    if (std::rename(QFile::encodeName(file.fileName()).constData(),
+                    QFile::encodeName(m_dir.filePath(QStringLiteral("phones.json"))).constData())
+        != 0)
+        qFatal("cannot replace the adb stand-in's state");
 }
 
 void FakeAdb::addPhone(const QString &serial, const QString &book, bool companionInstalled, const QStringList &simArgs,
@@ -79,6 +84,20 @@ void FakeAdb::addPhone(const QString &serial, const QString &book, bool companio
                               {QStringLiteral("book"), book},
                               {QStringLiteral("packages"), packages},
                               {QStringLiteral("sim_args"), QJsonArray::fromStringList(simArgs)}});
+    c.insert(QStringLiteral("phones"), phones);
+    save(c);
+}
+
+void FakeAdb::setPhoneState(const QString &serial, const QString &state)
+{
+    QJsonObject c = config();
+    QJsonArray phones;
+    for (const QJsonValue &phone : c.value(QStringLiteral("phones")).toArray()) {
+        QJsonObject p = phone.toObject();
+        if (p.value(QStringLiteral("serial")).toString() == serial)
+            p.insert(QStringLiteral("state"), state);
+        phones.append(p);
+    }
     c.insert(QStringLiteral("phones"), phones);
     save(c);
 }

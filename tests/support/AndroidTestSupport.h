@@ -35,6 +35,8 @@ public:
     void addPhone(const QString &serial, const QString &book, bool companionInstalled = true,
                   const QStringList &simArgs = {}, const QString &state = QStringLiteral("device"));
     void removePhone(const QString &serial);
+    // What "adb devices" says of the phone: "device", "unauthorized", "offline", ...
+    void setPhoneState(const QString &serial, const QString &state);
     // Simulator options for one service only: mode "backup" (sending) or "restore" (receiving).
     void setModeArgs(const QString &serial, const QString &mode, const QStringList &simArgs);
     void set(const QString &key, const QString &value);

@@ -51,17 +51,24 @@ QString CliSandbox::dbPath(const QString &name) const
     return localDbFolder().filePath(name + QStringLiteral(".db"));
 }
 
-CliRun CliSandbox::run(const QStringList &arguments) const
+std::unique_ptr<QProcess> CliSandbox::start(const QStringList &arguments) const
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("XDG_DATA_HOME"), m_home.path());
     environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
     environment.insert(QStringLiteral("LANG"), QStringLiteral("C"));
 
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    process.setWorkingDirectory(m_home.path());
-    process.start(QStringLiteral(QCP_CLI_BINARY), arguments);
+    auto process = std::make_unique<QProcess>();
+    process->setProcessEnvironment(environment);
+    process->setWorkingDirectory(m_home.path());
+    process->start(QStringLiteral(QCP_CLI_BINARY), arguments);
+    return process;
+}
+
+CliRun CliSandbox::run(const QStringList &arguments) const
+{
+    const std::unique_ptr<QProcess> started = start(arguments);
+    QProcess &process = *started;
     CliRun result;
     if (!process.waitForStarted(30000) || !process.waitForFinished(120000)) {
         process.kill();

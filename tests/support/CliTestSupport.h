@@ -7,8 +7,11 @@
 #include <QByteArray>
 #include <QJsonObject>
 #include <QList>
+#include <QProcess>
 #include <QString>
 #include <QStringList>
+
+#include <memory>
 
 namespace clitest {
 
@@ -48,6 +51,8 @@ public:
     // Runs the binary with the sandbox as data home and a non-UTF-8 locale, so that the
     // output encoding cannot come from the environment by luck.
     [[nodiscard]] CliRun run(const QStringList &arguments) const;
+    // The same, started and left running, for tests that signal or kill it.
+    [[nodiscard]] std::unique_ptr<QProcess> start(const QStringList &arguments) const;
 
     // A new database from the template; throws on failure.
     void createDb(const QString &path) const;

@@ -4,6 +4,7 @@
 // Icons are drawn in a 100 x 100 design space and rendered at their final pixel size, so the
 // anti-aliasing is done once, at the size the program shows them.
 #include <QDir>
+#include <QFileInfo>
 #include <QFont>
 #include <QGuiApplication>
 #include <QImage>
@@ -13,6 +14,9 @@
 #include <QPainterPath>
 #include <QRadialGradient>
 #include <QtMath>
+#ifdef QCP_HAVE_SVG
+#include <QSvgGenerator>
+#endif
 
 #include <cstdio>
 #include <functional>
@@ -321,6 +325,30 @@ void musicDisc(QPainter &p, const QRectF &r)
 }
 
 // ---- the pictures -------------------------------------------------------------------------
+
+// The application's own icon (menus, task bar, window): a contact card on an orange tile, going
+// to an Android phone. Few, large shapes so that it still reads at 16 pixels.
+void drawAppIcon(QPainter &p)
+{
+    QPainterPath tile;
+    tile.addRoundedRect(QRectF(4, 4, 92, 92), 20, 20);
+    shadow(p, tile, 1.5);
+    p.setPen(Qt::NoPen);
+    p.setBrush(vertical(QRectF(4, 4, 92, 92), kOrangeMid, kOrange));
+    p.drawPath(tile);
+
+    const QRectF card(13, 16, 48, 62);
+    QPainterPath cardPath;
+    cardPath.addRoundedRect(card, 7, 7);
+    shadow(p, cardPath);
+    p.setBrush(vertical(card, Qt::white, QColor(0xEE, 0xF1, 0xF5)));
+    p.drawPath(cardPath);
+    p.setBrush(vertical(card, kBlue, kBlueDark));
+    p.drawPath(personPath(QRectF(22, 23, 30, 43)).intersected(cardPath));
+
+    phone(p, QRectF(60, 34, 28, 52), PhoneKind::Android, false);
+    arrow(p, QPointF(36, 73), QPointF(78, 73), kAmber, 11);
+}
 
 void drawBackup(QPainter &p)
 {
@@ -760,11 +788,24 @@ QImage render(const Picture &pic)
     return img;
 }
 
+// Icon theme sizes a desktop looks for; the installed icon is named after the application id.
+const QString kAppIconName = QStringLiteral("example.quillmarten.ContactPorter");
+const QList<int> kAppIconSizes = {16, 22, 24, 32, 48, 64, 128, 256, 512};
+
+QList<Picture> appIcons()
+{
+    QList<Picture> icons;
+    for (int size : kAppIconSizes)
+        icons.append({QStringLiteral("hicolor/%1x%1/apps/%2.png").arg(size).arg(kAppIconName),
+                      QSize(size, size), drawAppIcon});
+    return icons;
+}
+
 QList<Picture> pictures()
 {
     const QSize toolbar(58, 58);
     const QSize tree(18, 18);
-    return {
+    return QList<Picture>{
         {QStringLiteral("backup.png"), toolbar, drawBackup},
         {QStringLiteral("i2a.png"), toolbar, drawI2A},
         {QStringLiteral("a2a.png"), toolbar, drawA2A},
@@ -796,7 +837,7 @@ QList<Picture> pictures()
         {QStringLiteral("main-bg.png"), QSize(1920, 1080), drawMainBackground, false},
         {QStringLiteral("iphone_setting1.jpg"), QSize(360, 240), drawIphoneTips, false},
         {QStringLiteral("iTunes_setting1.jpg"), QSize(360, 180), drawItunesTips, false},
-    };
+    } + appIcons();
 }
 
 // All pictures side by side on a grey check board, for looking at them at once.
@@ -824,6 +865,28 @@ QImage contactSheet(const QList<Picture> &pics, int zoom)
     return sheet;
 }
 
+#ifdef QCP_HAVE_SVG
+// The same drawing as vector graphics, for desktops that scale icons freely.
+bool writeSvg(const QString &path, const Painter &paint)
+{
+    if (!QDir().mkpath(QFileInfo(path).path()))
+        return false;
+    QSvgGenerator svg;
+    svg.setFileName(path);
+    svg.setSize(QSize(100, 100));
+    svg.setViewBox(QRectF(0, 0, 100, 100));
+    svg.setTitle(QStringLiteral("Quillmarten Contact Porter"));
+    QPainter p;
+    if (!p.begin(&svg)) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        return false;
+    }
+    p.setRenderHint(QPainter::Antialiasing);
+    paint(p);
+    return p.end();
+}
+#endif
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -842,6 +905,10 @@ int main(int argc, char **argv)
     const QList<Picture> pics = pictures();
     for (const Picture &pic : pics) {
         const QString path = out.filePath(pic.name);
+        if (!QDir().mkpath(QFileInfo(path).path())) {
+            std::fprintf(stderr, "cannot create the folder of %s\n", qPrintable(path));
+            return 1;
+        }
         const bool jpeg = pic.name.endsWith(QStringLiteral(".jpg"));
         QImage img = render(pic);
         if (jpeg)
@@ -853,6 +920,10 @@ int main(int argc, char **argv)
             return 1;
         }
     }
+#ifdef QCP_HAVE_SVG
+    if (!writeSvg(out.filePath(QStringLiteral("hicolor/scalable/apps/%1.svg").arg(kAppIconName)), drawAppIcon))
+        return 1;
+#endif
     const qsizetype sheetArg = args.indexOf(QStringLiteral("--sheet"));
     if (sheetArg > 0 && sheetArg + 1 < args.size())
         contactSheet(pics, args.contains(QStringLiteral("--zoom")) ? 3 : 1).save(args.at(sheetArg + 1));

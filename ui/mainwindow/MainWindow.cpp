@@ -199,6 +199,9 @@ void MainWindow::setUpDevices()
     auto *monitor = new AndroidMonitor(this); // stops polling and the adb server with the window
     connect(monitor, &AndroidMonitor::deviceConnected, this, &MainWindow::androidDeviceUSBConnected);
     connect(monitor, &AndroidMonitor::deviceDisconnected, this, &MainWindow::androidDeviceDisconnected);
+    // A phone that waits for the person would otherwise look like no phone at all.
+    connect(monitor, &AndroidMonitor::deviceNeedsAttention, this,
+            [](const QString &, const QString &advice) { showWarning(advice); });
     monitor->startPolling();
 
     const QDir virtualAndroid = dataSubFolder(QString::fromUtf16(kAndroidVirtualFolder), false);
