@@ -4,6 +4,7 @@
 #include "android/IAndroidConnector.h"
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QTcpSocket>
 
 #include <algorithm>
@@ -54,13 +55,30 @@ QList<std::pair<qsizetype, QString>> parseBatchAnswer(QByteArrayView argument, c
         qsizetype record;
         qsizetype length;
     };
-    QList<Anchor> anchors;
+    // Every "=>" is looked at once: a sent identifier ending right before it starts a mapping.
+    // Identifiers come in few lengths, so each arrow costs a few lookups, not one per record.
+    QHash<QStringView, QList<qsizetype>> recordsOf;
+    QList<qsizetype> lengths;
     for (qsizetype i = 0; i < sentIds.size(); ++i) {
-        const QString key = sentIds.at(i) + QStringLiteral("=>");
-        for (qsizetype at = answer.indexOf(key); at >= 0; at = answer.indexOf(key, at + key.size()))
-            anchors.append({at, i, key.size()});
+        recordsOf[QStringView(sentIds.at(i))].append(i);
+        if (!lengths.contains(sentIds.at(i).size()))
+            lengths.append(sentIds.at(i).size());
     }
-    std::sort(anchors.begin(), anchors.end(), [](const Anchor &a, const Anchor &b) { return a.position < b.position; });
+    const QStringView arrowText(u"=>");
+    QList<Anchor> anchors;
+    for (qsizetype arrow = answer.indexOf(arrowText); arrow >= 0; arrow = answer.indexOf(arrowText, arrow + 2)) {
+        for (const qsizetype length : std::as_const(lengths)) {
+            if (length > arrow)
+                continue;
+            const auto records = recordsOf.constFind(QStringView(answer).sliced(arrow - length, length));
+            if (records == recordsOf.cend())
+                continue;
+            for (const qsizetype record : *records)
+                anchors.append({arrow - length, record, length + arrowText.size()});
+        }
+    }
+    std::stable_sort(anchors.begin(), anchors.end(),
+                     [](const Anchor &a, const Anchor &b) { return a.position < b.position; });
 
     QList<std::pair<qsizetype, QString>> result;
     const qsizetype firstStart = anchors.isEmpty() ? answer.size() : anchors.first().position;

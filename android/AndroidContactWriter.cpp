@@ -55,20 +55,21 @@ QByteArray digest(const Entity &entity)
 // anyway, and until then they would make the same entity differ from the phone's.
 Contact asThePhoneHoldsIt(Contact contact)
 {
+    QList<QByteArrayView> fields;
     for (auto it = contact.entities().begin(); it != contact.entities().end(); ++it) {
         const pim::EntityType type = it.key();
         if (type == pim::ENTITY_PHOTO)
             continue; // bytes travel unchanged
         for (Entity &entity : it.value()) {
-            Entity bare;
+            Entity bare = entity;
             bare.setId(1); // any identifier: only the fields are read back
-            for (int column = 1; column <= Entity::ColumnCount; ++column) {
-                if (entity.contains(column))
-                    bare.setValue(column, entity.value(column));
-            }
+            bare.setSrcId(QString());
+            // The record is Base64, label words and numbers: Latin-1 throughout.
+            const QByteArray record = androidrecord::encodeEntity(type, 1, 1, bare).toLatin1();
+            androidrecord::splitFields(record, fields);
             Entity decoded(entity.id(), entity.srcId());
-            androidrecord::decodeEntity(androidrecord::encodeEntity(type, 1, 1, bare).split(u','), type, decoded);
-            entity = decoded;
+            androidrecord::decodeEntity(fields, type, decoded);
+            entity = std::move(decoded);
         }
     }
     return contact;
@@ -87,8 +88,16 @@ void appendOnce(QList<qint64> &ids, qint64 id)
 // are not held for the whole run.
 struct AndroidContactWriter::Pending
 {
-    // Contacts the phone does not know yet, in merge order, each with its name entity.
-    QList<std::pair<qint64, Entity>> toCreate;
+    // Contacts the phone does not know yet, in merge order, each with its name record: names
+    // are never merged, so the record made now is the one to send, and it is smaller than the
+    // entity it comes from.
+    struct NewContact
+    {
+        qint64 contactId = 0;
+        qint64 nameId = 0;
+        QString record;
+    };
+    QList<NewContact> toCreate;
     QSet<qint64> creating;
     // Contact id -> entity type -> entity ids, names excluded (they go in the name pass).
     QMap<qint64, QMap<pim::EntityType, QList<qint64>>> written;
@@ -186,9 +195,7 @@ bool AndroidContactWriter::merge(const Source &source, Pending &pending)
         }
 
         Contact before;
-        if (const qint64 existing = m_cache.findContactIdByName(incoming.fullName()); existing != 0)
-            before = m_cache.loadContact(existing);
-        LocalDb::SaveResult saved = m_cache.saveContacts(incoming);
+        const LocalDb::SaveResult saved = m_cache.saveContacts(incoming, &before);
         const Contact &stored = saved.stored;
         const EntityMap &written = saved.written;
         if (saved.merged)
@@ -228,7 +235,10 @@ bool AndroidContactWriter::merge(const Source &source, Pending &pending)
             // then everything the contact holds, not only what this merge wrote.
             if (!pending.creating.contains(stored.id())) {
                 pending.creating.insert(stored.id());
-                pending.toCreate.append({stored.id(), name});
+                Entity unknown = name;
+                unknown.setSrcId(QString()); // whatever it held, it names nothing on this phone
+                pending.toCreate.append({stored.id(), name.id(),
+                                         androidrecord::encodeEntity(pim::ENTITY_NAME, stored.id(), stored.id(), unknown)});
             }
             for (auto it = stored.entities().cbegin(); it != stored.entities().cend(); ++it) {
                 if (it.key() == pim::ENTITY_NAME)
@@ -293,20 +303,22 @@ void AndroidContactWriter::send(Pending &pending)
         batch.begin();
         const qsizetype end = std::min(start + kBatchContacts, createCount);
         for (qsizetype i = start; i < end; ++i) {
-            const auto &[contactId, storedName] = pending.toCreate.at(i);
-            Entity name = storedName;
-            name.setSrcId(QString()); // whatever it held, it names nothing on this phone
-            batch.entity(androidrecord::encodeEntity(pim::ENTITY_NAME, contactId, contactId, name), contactId, name.id());
+            const Pending::NewContact &created = pending.toCreate.at(i);
+            batch.entity(created.record, created.contactId, created.nameId);
         }
+        LocalDb::SrcIds contactSrcIds;
+        LocalDb::SrcIds nameSrcIds;
         for (const androidwrite::Mapping &mapping : batch.end()) {
-            m_cache.updateContactSrcId(mapping.contactId, mapping.newId);
-            m_cache.updateEntitySrcId(mapping.entityId, mapping.newId);
+            contactSrcIds.append({mapping.contactId, mapping.newId});
+            nameSrcIds.append({mapping.entityId, mapping.newId});
             pending.phoneIds.insert(mapping.contactId, mapping.newId);
         }
+        m_cache.updateContactSrcIds(contactSrcIds);
+        m_cache.updateEntitySrcIds(nameSrcIds);
         report(sending, int(qint64(end) * 33 / createCount + 33));
     }
 
-    // Entity pass, in ascending contact id.
+    // Entity pass, in ascending contact id. The batch's contacts are read back with one query.
     const QList<qint64> contactIds = pending.written.keys();
     const qsizetype count = contactIds.size();
     for (qsizetype start = 0; start < count; start += kBatchContacts) {
@@ -314,13 +326,13 @@ void AndroidContactWriter::send(Pending &pending)
             throw simpleprotocol::TransferCanceled();
         batch.begin();
         const qsizetype end = std::min(start + kBatchContacts, count);
-        for (qsizetype i = start; i < end; ++i) {
-            const qint64 contactId = contactIds.at(i);
+        const QList<Contact> contacts = m_cache.loadContacts(contactIds.mid(start, end - start));
+        for (const Contact &contact : contacts) {
+            const qint64 contactId = contact.id();
             qint64 key = 0;
             qint64 key2 = 0;
             if (!androidrecord::parseEntityId(pending.phoneIds.value(contactId), nullptr, &key, &key2))
                 raise(QStringLiteral("Contact %1 has no identifier on the phone.").arg(contactId));
-            const Contact contact = m_cache.loadContact(contactId);
             const QMap<pim::EntityType, QList<qint64>> &types = pending.written[contactId];
             for (auto it = types.cbegin(); it != types.cend(); ++it) {
                 const pim::EntityType type = it.key();
@@ -344,8 +356,10 @@ void AndroidContactWriter::send(Pending &pending)
                 }
             }
         }
+        LocalDb::SrcIds entitySrcIds;
         for (const androidwrite::Mapping &mapping : batch.end())
-            m_cache.updateEntitySrcId(mapping.entityId, mapping.newId);
+            entitySrcIds.append({mapping.entityId, mapping.newId});
+        m_cache.updateEntitySrcIds(entitySrcIds);
         report(sending, int(qint64(end) * 33 / count + 67));
     }
     socket.disconnectFromHost();

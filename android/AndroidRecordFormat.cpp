@@ -18,7 +18,6 @@ namespace androidrecord {
 namespace {
 
 using simpleprotocol::fromBase64Text;
-using simpleprotocol::toBase64Text;
 
 struct WordEntry
 {
@@ -79,11 +78,6 @@ const WordTables &wordTables()
     return tables;
 }
 
-QString b(const Entity &entity, int column)
-{
-    return toBase64Text(entity.text(column));
-}
-
 QString w(int table, const Entity &entity, int column)
 {
     return androidLabelName(table, entity.value(column).toInt());
@@ -113,6 +107,31 @@ public:
 private:
     const QList<QByteArrayView> &m_fields;
 };
+
+// An event's wire date "yyyy-MM-dd" as stored: that date at midnight, or empty text when it is no
+// date. A plain, valid date (nearly every one) is its own text; anything else goes through the
+// date parser, which is slow but knows every form it accepts.
+QString wireDateAsStored(QByteArrayView wire)
+{
+    const auto digits = [wire](qsizetype from, qsizetype count) {
+        int value = 0;
+        for (qsizetype i = from; i < from + count; ++i) {
+            if (wire.at(i) < '0' || wire.at(i) > '9')
+                return -1;
+            value = value * 10 + (wire.at(i) - '0');
+        }
+        return value;
+    };
+    if (wire.size() == 10 && wire.at(4) == '-' && wire.at(7) == '-') {
+        const int year = digits(0, 4);
+        const int month = digits(5, 2);
+        const int day = digits(8, 2);
+        if (year > 0 && month >= 0 && day >= 0 && QDate(year, month, day).isValid())
+            return QString::fromLatin1(wire) + QStringLiteral("T00:00:00");
+    }
+    const QDate date = QDate::fromString(QString::fromLatin1(wire), QStringLiteral("yyyy-MM-dd"));
+    return date.isValid() ? date.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("T00:00:00") : QString();
+}
 
 // Word, then custom label: a non-empty custom label wins and sets the code to 0.
 bool decodeLabel(const Parts &parts, pim::EntityType type, Entity &entity)
@@ -205,7 +224,17 @@ QString makeEntityId(pim::EntityType type, qint64 contactKey, qint64 contactKey2
 {
     if (!entity.srcId().isEmpty())
         return entity.srcId();
-    return QStringLiteral("%1/%2/%3/%4").arg(pim::code(type)).arg(contactKey).arg(contactKey2).arg(-entity.id());
+    // Built by appending: a transfer makes one per record sent, by the ten thousand.
+    QString id;
+    id.reserve(48);
+    id += QString::number(pim::code(type));
+    id += u'/';
+    id += QString::number(contactKey);
+    id += u'/';
+    id += QString::number(contactKey2);
+    id += u'/';
+    id += QString::number(-entity.id());
+    return id;
 }
 
 namespace {
@@ -267,13 +296,45 @@ bool parseEntityId(const QString &text, int *type, qint64 *contactKey, qint64 *c
     return QString::fromLatin1(latin1) == text && parseEntityId(QByteArrayView(latin1), type, contactKey, contactKey2, entityKey);
 }
 
+namespace {
+
+// A record grows field by field, each after a comma; text fields go as Base64 of their UTF-8.
+class RecordText
+{
+public:
+    explicit RecordText(QString id)
+        : m_text(std::move(id))
+    {
+        m_text.reserve(m_text.size() + 96);
+    }
+    RecordText &operator<<(const QString &field)
+    {
+        m_text += u',';
+        m_text += field;
+        return *this;
+    }
+    RecordText &base64(QByteArrayView bytes)
+    {
+        m_text += u',';
+        m_text += QLatin1StringView(QByteArray::fromRawData(bytes.data(), bytes.size()).toBase64());
+        return *this;
+    }
+    RecordText &text(const Entity &entity, int column) { return base64(entity.text(column).toUtf8()); }
+    [[nodiscard]] QString take() { return std::move(m_text); }
+
+private:
+    QString m_text;
+};
+
+} // namespace
+
 QString encodeEntity(pim::EntityType type, qint64 contactKey, qint64 contactKey2, const Entity &entity)
 {
     using namespace pim;
-    QStringList parts{makeEntityId(type, contactKey, contactKey2, entity)};
+    RecordText record(makeEntityId(type, contactKey, contactKey2, entity));
     switch (type) {
     case ENTITY_PHOTO:
-        parts << QString::fromLatin1(entity.bytes(photo::Bytes).toBase64());
+        record.base64(entity.bytes(photo::Bytes));
         break;
     case ENTITY_PHONE:
     case ENTITY_EMAIL:
@@ -282,21 +343,42 @@ QString encodeEntity(pim::EntityType type, qint64 contactKey, qint64 contactKey2
     case ENTITY_WEBSITE:
     case ENTITY_ORGANIZATION:
     case ENTITY_POSTAL:
-        parts << w(code(type), entity, labelled::Label) << b(entity, labelled::CustomLabel);
+        record << w(code(type), entity, labelled::Label);
+        record.text(entity, labelled::CustomLabel);
         break;
     case ENTITY_EVENT:
-        parts << w(code(type), entity, event::Label) << b(entity, event::CustomLabel) << eventDate(entity);
+        record << w(code(type), entity, event::Label);
+        record.text(entity, event::CustomLabel);
+        record << eventDate(entity);
         break;
     case ENTITY_IM:
-        parts << w(code(type), entity, im::Label) << b(entity, im::CustomLabel)
-              << w(kImProtocolTable, entity, im::Protocol) << b(entity, im::CustomProtocol) << b(entity, im::Handle);
+        record << w(code(type), entity, im::Label);
+        record.text(entity, im::CustomLabel);
+        record << w(kImProtocolTable, entity, im::Protocol);
+        record.text(entity, im::CustomProtocol);
+        record.text(entity, im::Handle);
         break;
     default:
         break;
     }
     for (int column : textFields(type))
-        parts << b(entity, column);
-    return parts.join(u',');
+        record.text(entity, column);
+    return record.take();
+}
+
+void splitFields(QByteArrayView record, QList<QByteArrayView> &fields)
+{
+    fields.clear();
+    qsizetype start = 0;
+    for (;;) {
+        const qsizetype comma = record.indexOf(',', start);
+        if (comma < 0) {
+            fields.append(record.sliced(start));
+            return;
+        }
+        fields.append(record.sliced(start, comma - start));
+        start = comma + 1;
+    }
 }
 
 void decodeEntity(const QStringList &fields, pim::EntityType type, Entity &entity)
@@ -337,12 +419,8 @@ void decodeEntity(const QList<QByteArrayView> &fields, pim::EntityType type, Ent
         decodeTexts(parts, 3, textFields(type), entity);
         break;
     case ENTITY_EVENT:
-        if (decodeLabel(parts, type, entity) && parts.has(3)) {
-            const QDate date = QDate::fromString(QString::fromLatin1(parts.raw(3)), QStringLiteral("yyyy-MM-dd"));
-            entity.setValue(event::Date,
-                            date.isValid() ? date.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("T00:00:00")
-                                           : QString());
-        }
+        if (decodeLabel(parts, type, entity) && parts.has(3))
+            entity.setValue(event::Date, wireDateAsStored(parts.raw(3)));
         break;
     case ENTITY_GROUP:
     case ENTITY_NOTE:

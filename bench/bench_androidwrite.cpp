@@ -5,7 +5,10 @@
 // Each phase runs in a process of its own, so that its peak memory is its own. Run by hand,
 // Release build:
 //
-//     bench-androidwrite [CONTACTS]        (default 10000, photos on a third)
+//     bench-androidwrite [CONTACTS] [--no-photos]   (default 10000, photos on a third)
+//
+// Without photos the same book shows what photos add to the peak memory: it should be about their
+// share of the cache's pages, not a copy of them held by the transfer.
 
 #include "android/AndroidContactWriter.h"
 #include "android/AndroidContactsDb.h"
@@ -125,7 +128,30 @@ public:
     QString startRestore(int) override { return QStringLiteral("127.0.0.1"); }
 };
 
-AndroidContactWriter::Source syntheticSource(const SyntheticAddressBook &book, int count)
+// The synthetic book, with or without its photos.
+class Book final
+{
+public:
+    explicit Book(bool photos)
+        : m_book(kSeed)
+        , m_photos(photos)
+    {
+    }
+
+    [[nodiscard]] Contact contact(int index) const
+    {
+        Contact contact = m_book.contact(index);
+        if (!m_photos)
+            contact.entities().remove(pim::ENTITY_PHOTO);
+        return contact;
+    }
+
+private:
+    SyntheticAddressBook m_book;
+    bool m_photos;
+};
+
+AndroidContactWriter::Source syntheticSource(const Book &book, int count)
 {
     AndroidContactWriter::Source source;
     source.count = count;
@@ -133,9 +159,9 @@ AndroidContactWriter::Source syntheticSource(const SyntheticAddressBook &book, i
     return source;
 }
 
-double phaseMerge(const QString &dir, int count)
+double phaseMerge(const QString &dir, int count, bool photos)
 {
-    const SyntheticAddressBook book(kSeed);
+    const Book book(photos);
     AndroidContactsDb cache(dir + QStringLiteral("/merge.db"), {});
     cache.create();
     QElapsedTimer clock;
@@ -147,9 +173,9 @@ double phaseMerge(const QString &dir, int count)
     return double(clock.nsecsElapsed()) / 1e9;
 }
 
-double phaseTransfer(const QString &dir, int count)
+double phaseTransfer(const QString &dir, int count, bool photos)
 {
-    const SyntheticAddressBook book(kSeed);
+    const Book book(photos);
     int port = 0;
     const int listener = listenAnywhere(port);
     std::thread phone(fakePhone, listener, dir + QStringLiteral("/sent.txt"));
@@ -215,12 +241,13 @@ struct Figures
     long long peak = 0;
 };
 
-Figures runPhase(const QString &phase, const QString &dir, int count)
+Figures runPhase(const QString &phase, const QString &dir, int count, bool photos)
 {
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--phase"), phase, dir, QString::number(count)});
+                {QStringLiteral("--phase"), phase, dir, QString::number(count),
+                 photos ? QStringLiteral("photos") : QStringLiteral("no-photos")});
     child.waitForFinished(-1);
     // The child prints "<seconds> <peak>".
     const QList<QByteArray> parts = child.readAllStandardOutput().trimmed().split(' ');
@@ -237,25 +264,34 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() >= 5 && args.at(1) == QStringLiteral("--phase")) {
+    if (args.size() >= 6 && args.at(1) == QStringLiteral("--phase")) {
         const QString &phase = args.at(2);
         const QString &dir = args.at(3);
         const int count = args.at(4).toInt();
-        const double seconds = phase == QStringLiteral("merge")      ? phaseMerge(dir, count)
-                               : phase == QStringLiteral("transfer") ? phaseTransfer(dir, count)
+        const bool photos = args.at(5) == QStringLiteral("photos");
+        // The transfer logs every batch answer; a terminal showing them would be timed too.
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &message) {
+            if (type != QtDebugMsg)
+                std::fprintf(stderr, "%s\n", qPrintable(message));
+        });
+        const double seconds = phase == QStringLiteral("merge")      ? phaseMerge(dir, count, photos)
+                               : phase == QStringLiteral("transfer") ? phaseTransfer(dir, count, photos)
                                                                      : phaseSink(dir);
         std::printf("%.3f %lld\n", seconds, peakKiB());
         return 0;
     }
 
-    const int count = args.size() > 1 ? args.at(1).toInt() : 10000;
+    QStringList rest = args.mid(1);
+    const bool photos = !rest.removeAll(QStringLiteral("--no-photos"));
+    const int count = rest.isEmpty() ? 10000 : rest.first().toInt();
     QTemporaryDir dir;
-    const Figures merge = runPhase(QStringLiteral("merge"), dir.path(), count);
-    const Figures transfer = runPhase(QStringLiteral("transfer"), dir.path(), count);
-    const Figures sink = runPhase(QStringLiteral("sink"), dir.path(), count);
+    const Figures merge = runPhase(QStringLiteral("merge"), dir.path(), count, photos);
+    const Figures transfer = runPhase(QStringLiteral("transfer"), dir.path(), count, photos);
+    const Figures sink = runPhase(QStringLiteral("sink"), dir.path(), count, photos);
     const qint64 sentBytes = QFileInfo(dir.filePath(QStringLiteral("sent.txt"))).size();
 
-    std::printf("%d contacts (photos on about a third), %lld bytes sent\n", count, static_cast<long long>(sentBytes));
+    std::printf("%d contacts (%s), %lld bytes sent\n", count, photos ? "photos on about a third" : "no photos",
+                static_cast<long long>(sentBytes));
     std::printf("(a) merge alone into an empty cache: %.3f s, peak %lld KiB\n", merge.seconds, merge.peak);
     std::printf("(b) the same lines to a plain socket sink: %.3f s, peak %lld KiB\n", sink.seconds, sink.peak);
     std::printf("transfer into an empty phone: %.3f s, peak %lld KiB\n", transfer.seconds, transfer.peak);

@@ -40,10 +40,9 @@ QList<CliArgument> AndroidReadCommand::arguments() const
 
 QList<CliOption> AndroidReadCommand::options() const
 {
-    return {{QStringLiteral("db"), QStringLiteral("PATH"),
-             QStringLiteral("Database file to write (default: the phone's cache in the data folder).")},
-            {QStringLiteral("port"), QStringLiteral("N"),
-             QStringLiteral("Local TCP port of the companion connection (default: 42222 and up).")}};
+    return QList<CliOption>{{QStringLiteral("db"), QStringLiteral("PATH"),
+                             QStringLiteral("Database file to write (default: the phone's cache in the data folder).")}}
+           + androidPortOptions();
 }
 
 namespace {
@@ -66,7 +65,7 @@ void AndroidReadCommand::execute(const CliInvocation &invocation, QTextStream &o
 {
     if (const auto target = invocation.option(QStringLiteral("db")))
         refuseForeignTarget(QFileInfo(*target).absoluteFilePath());
-    const auto [connector, deviceId] = connectAndroidTarget(invocation.argument(0).trimmed());
+    const auto [connector, deviceId] = connectAndroidTarget(invocation.argument(0).trimmed(), invocation);
     if (!isUsableDeviceId(deviceId) && !invocation.option(QStringLiteral("db")))
         throw CliError::failure(QStringLiteral("the phone gave an unusable identifier '%1'").arg(deviceId));
     const int port = androidPortOption(invocation).value_or(androidLocalPort(deviceId));

@@ -30,17 +30,31 @@ void installCatalogue()
         QCoreApplication::installTranslator(&translator);
 }
 
+// A TCP port option, checked; none when it was not given. Throws CliError.
+std::optional<int> portOption(const CliInvocation &invocation, const QString &name)
+{
+    const auto given = invocation.option(name);
+    if (!given)
+        return std::nullopt;
+    bool ok = false;
+    const int port = given->toInt(&ok);
+    if (!ok || port <= 0 || port > 65535)
+        throw CliError::usage(QStringLiteral("invalid port '%1'").arg(*given));
+    return port;
+}
+
 } // namespace
 
-AndroidTarget connectAndroidTarget(const QString &target)
+AndroidTarget connectAndroidTarget(const QString &target, const CliInvocation &invocation)
 {
     installCatalogue();
     if (target.isEmpty())
         throw CliError::usage(QStringLiteral("missing SERIAL or IP"));
+    const int wifiPort = portOption(invocation, QStringLiteral("wifi-port")).value_or(companion::kWifiPort);
     AndroidTarget result;
     try {
         if (isWifiAddress(target)) {
-            auto wifi = std::make_shared<AndroidWifiConnector>();
+            auto wifi = std::make_shared<AndroidWifiConnector>(ConnectorPauses{}, wifiPort);
             wifi->hello(target);
             result.deviceId = wifi->identifier();
             result.connector = wifi;
@@ -50,7 +64,7 @@ AndroidTarget connectAndroidTarget(const QString &target)
         }
     } catch (const WifiServiceTimeoutException &) {
         throw CliError::failure(
-            QStringLiteral("no companion app answers at %1 (port %2)").arg(target).arg(companion::kWifiPort));
+            QStringLiteral("no companion app answers at %1 (port %2)").arg(target).arg(wifiPort));
     } catch (const std::exception &e) {
         throw CliError::failure(QString::fromUtf8(e.what()));
     }
@@ -59,14 +73,16 @@ AndroidTarget connectAndroidTarget(const QString &target)
 
 std::optional<int> androidPortOption(const CliInvocation &invocation)
 {
-    const auto given = invocation.option(QStringLiteral("port"));
-    if (!given)
-        return std::nullopt;
-    bool ok = false;
-    const int port = given->toInt(&ok);
-    if (!ok || port <= 0 || port > 65535)
-        throw CliError::usage(QStringLiteral("invalid port '%1'").arg(*given));
-    return port;
+    return portOption(invocation, QStringLiteral("port"));
+}
+
+QList<CliOption> androidPortOptions()
+{
+    return {{QStringLiteral("port"), QStringLiteral("N"),
+             QStringLiteral("Local TCP port of the companion connection (default: 42222 and up).")},
+            {QStringLiteral("wifi-port"), QStringLiteral("N"),
+             QStringLiteral("TCP port on which a WiFi phone's companion app is greeted (default: %1).")
+                 .arg(companion::kWifiPort)}};
 }
 
 AndroidContactReader::Refreshed readAndroidPhoneIntoCache(const QString &path, const PAndroidConnector &connector,

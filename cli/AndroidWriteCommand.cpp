@@ -59,10 +59,9 @@ QList<CliArgument> AndroidWriteCommand::arguments() const
 
 QList<CliOption> AndroidWriteCommand::options() const
 {
-    return {{QStringLiteral("port"), QStringLiteral("N"),
-             QStringLiteral("Local TCP port of the companion connection (default: 42222 and up).")},
-            {QStringLiteral("dry-run"), QString(),
-             QStringLiteral("Merge into a copy of the phone's cache and show what would be sent.")}};
+    return androidPortOptions()
+           + QList<CliOption>{{QStringLiteral("dry-run"), QString(),
+                               QStringLiteral("Merge into a copy of the phone's cache and show what would be sent.")}};
 }
 
 void AndroidWriteCommand::execute(const CliInvocation &invocation, QTextStream &out)
@@ -70,7 +69,7 @@ void AndroidWriteCommand::execute(const CliInvocation &invocation, QTextStream &
     const auto source = DbResolver::openExisting(invocation.argument(0));
     const std::optional<int> givenPort = androidPortOption(invocation);
     const bool dryRun = invocation.option(QStringLiteral("dry-run")).has_value();
-    const auto [connector, deviceId] = connectAndroidTarget(invocation.argument(1).trimmed());
+    const auto [connector, deviceId] = connectAndroidTarget(invocation.argument(1).trimmed(), invocation);
     if (!isUsableDeviceId(deviceId))
         throw CliError::failure(QStringLiteral("the phone gave an unusable identifier '%1'").arg(deviceId));
     const int port = givenPort.value_or(androidLocalPort(deviceId));

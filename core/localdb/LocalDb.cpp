@@ -329,11 +329,16 @@ Sqlite3Prepared &LocalDb::inserter(int typeCode)
 {
     static_assert(std::tuple_size_v<decltype(m_inserts)> > pim::ENTITY_TYPE_LAST);
     std::unique_ptr<Sqlite3Prepared> &slot = m_inserts.at(std::size_t(typeCode));
-    if (!slot) {
-        const QString sql = typeCode == 0 ? QStringLiteral("insert into contact(src_id,full_name) values(?,?)")
-                                          : statementsOf(pim::EntityType(typeCode)).insert;
+    if (slot)
+        return *slot;
+    return prepared(slot, typeCode == 0 ? QStringLiteral("insert into contact(src_id,full_name) values(?,?)")
+                                        : statementsOf(pim::EntityType(typeCode)).insert);
+}
+
+Sqlite3Prepared &LocalDb::prepared(std::unique_ptr<Sqlite3Prepared> &slot, const QString &sql)
+{
+    if (!slot)
         slot = std::make_unique<Sqlite3Prepared>(m_db, sql.toUtf8());
-    }
     return *slot;
 }
 
@@ -350,10 +355,10 @@ void LocalDb::updateContact(const Contact &contact)
 void LocalDb::updateContactSrcId(qint64 contactId, const QString &srcId)
 {
     ensureOpen();
-    Sqlite3Sql sql("update contact set src_id=? where _id=?");
-    sql.addTextParam(srcId);
-    sql.addInt64Param(contactId);
-    m_db.executeThrow(sql);
+    prepared(m_contactSrcIdUpdate, QStringLiteral("update contact set src_id=? where _id=?"))
+        .text(srcId)
+        .int64(contactId)
+        .execute();
 }
 
 void LocalDb::deleteContact(qint64 contactId)
@@ -392,13 +397,64 @@ Contact LocalDb::loadContact(qint64 contactId)
     Contact contact(c.getInt64(QStringLiteral("_id")), c.getText(QStringLiteral("src_id")),
                     c.getText(QStringLiteral("full_name")));
 
-    Sqlite3Sql dataSql("select * from data where contact_id=? order by _id asc");
+    // The index's own order: rows come without a sort step, which would copy every photo once
+    // more; entities are grouped by type in the contact anyway, each type in row order.
+    Sqlite3Sql dataSql("select * from data where contact_id=? order by type asc, _id asc");
     dataSql.addInt64Param(contactId);
     Sqlite3Cursor d = m_db.queryThrow(dataSql);
     const DataColumns columns(d);
     while (d.moveNext())
         columns.read(d, contact);
     return contact;
+}
+
+QList<Contact> LocalDb::loadContacts(const QList<qint64> &contactIds)
+{
+    ensureOpen();
+    QList<Contact> result;
+    // SQLite takes a limited number of parameters per statement.
+    constexpr qsizetype kPerQuery = 500;
+    for (qsizetype first = 0; first < contactIds.size(); first += kPerQuery) {
+        const QList<qint64> ids = contactIds.mid(first, kPerQuery);
+        const QString marks = QStringList(ids.size(), QStringLiteral("?")).join(u',');
+        QHash<qint64, qsizetype> rowOf;
+        QList<Contact> found(ids.size());
+        Sqlite3Sql contactSql(QStringLiteral("select _id,src_id,full_name from contact where _id in (%1)").arg(marks));
+        Sqlite3Sql dataSql(
+            QStringLiteral("select * from data where contact_id in (%1) order by contact_id asc, type asc, _id asc")
+                .arg(marks));
+        for (qsizetype i = 0; i < ids.size(); ++i) {
+            rowOf.insert(ids.at(i), i);
+            contactSql.addInt64Param(ids.at(i));
+            dataSql.addInt64Param(ids.at(i));
+        }
+        {
+            Sqlite3Cursor c = m_db.queryThrow(contactSql);
+            while (c.moveNext()) {
+                if (const auto it = rowOf.constFind(c.getInt64(0)); it != rowOf.cend())
+                    found[*it] = Contact(c.getInt64(0), c.getText(1), c.getText(2));
+            }
+        }
+        Sqlite3Cursor d = m_db.queryThrow(dataSql);
+        const DataColumns columns(d);
+        const int contactIdCol = d.columnIndex(QStringLiteral("contact_id"));
+        qint64 current = 0;
+        qsizetype row = -1;
+        while (d.moveNext()) {
+            const qint64 contactId = d.getInt64(contactIdCol);
+            if (contactId != current) {
+                current = contactId;
+                row = rowOf.value(contactId, -1);
+            }
+            if (row >= 0 && found.at(row).id() == contactId)
+                columns.read(d, found[row]);
+        }
+        for (Contact &contact : found) {
+            if (contact.id() != 0)
+                result.append(std::move(contact));
+        }
+    }
+    return result;
 }
 
 void LocalDb::appendContactFilter(Sqlite3Sql &sql, qint64 groupId, const QString &keyword)
@@ -560,10 +616,38 @@ void LocalDb::updateEntity(pim::EntityType type, const Entity &entity)
 void LocalDb::updateEntitySrcId(qint64 entityId, const QString &srcId)
 {
     ensureOpen();
-    Sqlite3Sql sql("update data set src_id=? where _id=?");
-    sql.addTextParam(srcId);
-    sql.addInt64Param(entityId);
-    m_db.executeThrow(sql);
+    prepared(m_entitySrcIdUpdate, QStringLiteral("update data set src_id=? where _id=?")).text(srcId).int64(entityId).execute();
+}
+
+void LocalDb::updateContactSrcIds(const SrcIds &srcIds)
+{
+    updateSrcIds("contact", srcIds);
+}
+
+void LocalDb::updateEntitySrcIds(const SrcIds &srcIds)
+{
+    updateSrcIds("data", srcIds);
+}
+
+void LocalDb::updateSrcIds(const char *table, const SrcIds &srcIds)
+{
+    ensureOpen();
+    // One statement for many rows costs about half of one per row. Statements take a power of
+    // two of rows, so that only a handful of them are ever compiled and kept.
+    constexpr qsizetype kMostPerStatement = 128;
+    qsizetype count = 0;
+    for (qsizetype first = 0; first < srcIds.size(); first += count) {
+        count = kMostPerStatement;
+        while (count > srcIds.size() - first)
+            count /= 2;
+        Sqlite3Sql sql(QStringLiteral("update %1 set src_id=m.column2 from (values %2) as m where %1._id=m.column1")
+                           .arg(QLatin1StringView(table), QStringList(count, QStringLiteral("(?,?)")).join(u',')));
+        for (qsizetype i = first; i < first + count; ++i) {
+            sql.addInt64Param(srcIds.at(i).first);
+            sql.addTextParam(srcIds.at(i).second);
+        }
+        m_db.executeThrow(sql);
+    }
 }
 
 void LocalDb::deleteEntity(qint64 entityId)
@@ -636,10 +720,12 @@ Entity LocalDb::setContactGroup(qint64 contactId, qint64 groupId, const QString 
     return membership;
 }
 
-LocalDb::SaveResult LocalDb::saveContacts(const Contact &incoming)
+LocalDb::SaveResult LocalDb::saveContacts(const Contact &incoming, Contact *previous)
 {
     ensureOpen();
     const qint64 existingId = findContactIdByName(incoming.fullName());
+    if (previous)
+        *previous = Contact();
     // On an exception the guard rolls back and the original message reaches the caller: the
     // user must see why the save failed.
     Transaction transaction(*this);
@@ -651,6 +737,8 @@ LocalDb::SaveResult LocalDb::saveContacts(const Contact &incoming)
         if (existingId != 0) {
             merged = true;
             result = loadContact(existingId);
+            if (previous)
+                *previous = result;
         } else {
             merged = false;
             result = Contact(0, QString(), incoming.fullName());

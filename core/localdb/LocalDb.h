@@ -79,6 +79,9 @@ public:
     // Whole-name match, ignoring the case of ASCII letters; 0 when none (or the name is empty).
     [[nodiscard]] qint64 findContactIdByName(const QString &name);
     [[nodiscard]] Contact loadContact(qint64 contactId);
+    // Several contacts with one query instead of two per contact, in the order of the ids (each
+    // id once); ids that name no contact are left out.
+    [[nodiscard]] QList<Contact> loadContacts(const QList<qint64> &contactIds);
     // Contacts with at least one data row, optionally in a group and/or holding the keyword
     // in data1 of an entity other than a photo or group membership; sorted by full name.
     [[nodiscard]] QList<Contact> searchContacts(qint64 groupId, const QString &keyword);
@@ -91,6 +94,11 @@ public:
     void insertEntity(qint64 contactId, pim::EntityType type, Entity &entity);
     void updateEntity(pim::EntityType type, const Entity &entity);
     void updateEntitySrcId(qint64 entityId, const QString &srcId);
+    // (row id, identifier) pairs: many rows per statement, for the identifiers a phone gave
+    // the records of a batch.
+    using SrcIds = QList<std::pair<qint64, QString>>;
+    void updateContactSrcIds(const SrcIds &srcIds);
+    void updateEntitySrcIds(const SrcIds &srcIds);
     void deleteEntity(qint64 entityId);
     static void readEntityValues(const Sqlite3Cursor &cursor, pim::EntityType type, Entity &entity);
 
@@ -109,7 +117,8 @@ public:
     };
     // Stores one incoming contact, merging it into a stored contact of the same full name.
     // All of it or nothing: it runs in its own transaction, joining the caller's when one is open.
-    SaveResult saveContacts(const Contact &incoming);
+    // previous, when given, receives the stored contact as it was before (empty when it is new).
+    SaveResult saveContacts(const Contact &incoming, Contact *previous = nullptr);
 
     // The columns stored for an entity type, as column numbers; empty for unknown types.
     [[nodiscard]] static const QList<int> &columnsOfType(pim::EntityType type);
@@ -127,6 +136,9 @@ private:
 
     // typeCode: an entity type's code, or 0 for the contact row itself.
     Sqlite3Prepared &inserter(int typeCode);
+    void updateSrcIds(const char *table, const SrcIds &srcIds);
+    // The statement in slot, compiled on first use.
+    Sqlite3Prepared &prepared(std::unique_ptr<Sqlite3Prepared> &slot, const QString &sql);
 
     Sqlite3DB m_db;
     QString m_path;
@@ -134,6 +146,9 @@ private:
     // Inserts are the bulk of reading a phone: one compiled statement per entity type (index 0:
     // contacts), bound straight from the values. Declared after m_db, so they go first.
     std::array<std::unique_ptr<Sqlite3Prepared>, 16> m_inserts;
+    // A transfer to a phone stores an identifier for every record it sent.
+    std::unique_ptr<Sqlite3Prepared> m_contactSrcIdUpdate;
+    std::unique_ptr<Sqlite3Prepared> m_entitySrcIdUpdate;
 };
 
 // Lowers a database's page cache for a load that only appends, and restores the default however

@@ -39,8 +39,12 @@ const std::array<KeyRow, pim::ENTITY_TYPE_LAST + 1> &table()
         r[code(ENTITY_PHOTO)] = {hash, hash, hash, keys({photo::Hash, photo::Bytes}), true};
         r[code(ENTITY_PHONE)] = labelledRow(phone::Number);
         r[code(ENTITY_EMAIL)] = labelledRow(email::Address);
+        // A nickname and an organization are identified by their values, but their label (the
+        // phone keeps both) is compared and merged like any other label: otherwise a merge would
+        // store them without it and the label would be lost on every copy and transfer.
         const QStringList nick = keys({nickname::Name});
-        r[code(ENTITY_NICKNAME)] = {nick, nick, nick, nick, true};
+        const QStringList nickAll = keys({nickname::Name, nickname::Label, nickname::CustomLabel});
+        r[code(ENTITY_NICKNAME)] = {nick, nick, nickAll, nickAll, true};
         r[code(ENTITY_EVENT)] = labelledRow(event::Date);
         const QStringList groupId = keys({group::RowId});
         r[code(ENTITY_GROUP)] = {groupId, groupId, groupId, keys({group::RowId, group::Name}), true};
@@ -50,7 +54,8 @@ const std::array<KeyRow, pim::ENTITY_TYPE_LAST + 1> &table()
         const QStringList text = keys({note::Text});
         r[code(ENTITY_NOTE)] = {text, text, text, text, false};
         const QStringList org = keys({organization::Company, organization::Department, organization::Title});
-        r[code(ENTITY_ORGANIZATION)] = {org, org, org, org, true};
+        const QStringList orgAll = org + keys({organization::Label, organization::CustomLabel});
+        r[code(ENTITY_ORGANIZATION)] = {org, org, orgAll, orgAll, true};
         r[code(ENTITY_RELATION)] = labelledRow(relation::Name);
         const QStringList formatted = keys({postal::Formatted});
         const std::initializer_list<int> parts

@@ -139,6 +139,15 @@ private slots:
                                     << Columns{{event::Label, 3},
                                                {event::CustomLabel, QString()},
                                                {event::Date, s("2013-05-01T00:00:00")}};
+        QTest::newRow("event on a leap day") << pim::ENTITY_EVENT << QStringLiteral("6/1/1/1,birthday,,2012-02-29")
+                                             << Columns{{event::Label, 3},
+                                                        {event::CustomLabel, QString()},
+                                                        {event::Date, s("2012-02-29T00:00:00")}};
+        for (const char *noDay : {"2013-02-29", "2013-13-01", "2013-00-10", "2013-04-31", "2013-05-1x"}) {
+            QTest::addRow("event on no real day: %s", noDay)
+                << pim::ENTITY_EVENT << QStringLiteral("6/1/1/1,birthday,,") + QLatin1StringView(noDay)
+                << Columns{{event::Label, 3}, {event::CustomLabel, QString()}, {event::Date, QString()}};
+        }
         QTest::newRow("event bad date") << pim::ENTITY_EVENT << QStringLiteral("6/1/1/1,birthday,,01.05.2013")
                                         << Columns{{event::Label, 3},
                                                    {event::CustomLabel, QString()},

@@ -80,6 +80,11 @@ private slots:
         const Entity removed = contact.entities(pim::ENTITY_EMAIL).first();
         cache.deleteEntity(removed.id());
         changes.append({pim::ENTITY_EMAIL, ACTION_DELETED, removed});
+        // One the phone never had (no identifier): nothing to delete there.
+        Entity neverSent = testing::entity({{pim::note::Text, QStringLiteral("draft")}});
+        cache.insertEntity(contact.id(), pim::ENTITY_NOTE, neverSent);
+        cache.deleteEntity(neverSent.id());
+        changes.append({pim::ENTITY_NOTE, ACTION_DELETED, neverSent});
 
         QCOMPARE(send(phone, [&](AndroidChangeSender &s) { return s.sendChanges(cache.loadContact(contact.id()), changes); }),
                  QString());

@@ -9,6 +9,7 @@
 #include "core/model/ContactFormat.h"
 #include "core/model/EntityType.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QTranslator>
 
@@ -128,6 +129,51 @@ private slots:
         }
     }
 
+    // The computer's side of one batch against a scripted answer: only records sent as new get
+    // an identifier, and each of them must get one.
+    void batchAnswerMapsOnlyTheNewRecordsSent_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<QStringList>("mapped");
+        QTest::addColumn<QString>("error");
+        const QByteArray known = "3/5/5/70=>3/5/5/9999";
+        const QByteArray fresh = "3/5/5/-71=>3/5/5/1000";
+        QTest::newRow("the new record mapped") << QByteArray("$batch:") + fresh << QStringList{QStringLiteral("71:3/5/5/1000")}
+                                               << QString();
+        QTest::newRow("a record the phone knew, mapped too: left alone")
+            << QByteArray("$batch:") + known + fresh << QStringList{QStringLiteral("71:3/5/5/1000")} << QString();
+        QTest::newRow("the new record not mapped")
+            << QByteArray("$batch:") + known << QStringList() << QStringLiteral("did not confirm the new record 3/5/5/-71");
+        QTest::newRow("the new record mapped twice")
+            << QByteArray("$batch:") + fresh + fresh << QStringList() << QStringLiteral("confirmed 3/5/5/-71 twice");
+    }
+
+    void batchAnswerMapsOnlyTheNewRecordsSent()
+    {
+        QFETCH(QByteArray, answer);
+        QFETCH(QStringList, mapped);
+        QFETCH(QString, error);
+        QBuffer peer;
+        peer.open(QIODevice::ReadWrite);
+        const simpleprotocol::Limits limits;
+        androidwrite::BatchWriter batch(peer, limits);
+        batch.begin();
+        batch.entity(QStringLiteral("3/5/5/70,mobile,,") + QString::fromLatin1(QByteArray("1").toBase64()), 5, 70);
+        batch.entity(QStringLiteral("3/5/5/-71,mobile,,") + QString::fromLatin1(QByteArray("2").toBase64()), 5, 71);
+        // The writer's "$end:" lands on its own copy here, and it reads the answer after it.
+        peer.buffer().append("$end:\n" + answer + '\n');
+        try {
+            QStringList got;
+            for (const androidwrite::Mapping &mapping : batch.end())
+                got << QString::number(mapping.entityId) + u':' + mapping.newId;
+            QVERIFY2(error.isEmpty(), "an answer that must fail was taken");
+            QCOMPARE(got, mapped);
+        } catch (const std::runtime_error &e) {
+            QVERIFY2(!error.isEmpty(), e.what());
+            QVERIFY2(QString::fromUtf8(e.what()).contains(error), e.what());
+        }
+    }
+
     void transfersNewContactsInBatchesOfTwenty_data()
     {
         QTest::addColumn<QString>("separator");
@@ -141,19 +187,9 @@ private slots:
         SimulatedPhone phone(0);
         phone.setRestoreArgs({QStringLiteral("--separator"), separator});
         QJsonObject source;
-        QList<Contact> contacts = phone.sourceContacts(45, 3, &source);
-        // The merge keeps no label of a nickname or an organization, while a reading of the
-        // phone gives them one, so cache and phone could not agree on that column: leave them out.
-        for (Contact &contact : contacts) {
-            contact.entities().remove(pim::ENTITY_NICKNAME);
-            contact.entities().remove(pim::ENTITY_ORGANIZATION);
-        }
-        QMap<QString, QStringList> expected = bookContents(source);
-        for (QStringList &entities : expected) {
-            entities.removeIf([](const QString &e) {
-                return e.startsWith(QStringLiteral("5|")) || e.startsWith(QStringLiteral("10|"));
-            });
-        }
+        const QList<Contact> contacts = phone.sourceContacts(45, 3, &source);
+        // Every type, nicknames and organizations with their labels included.
+        const QMap<QString, QStringList> expected = bookContents(source);
 
         const WriteResult result = transfer(phone, contacts);
 
@@ -172,10 +208,34 @@ private slots:
         QVERIFY2(difference.isEmpty(), qPrintable(difference));
     }
 
-    void mergeThatAddsANumberSendsNoName()
+    void mergeThatAddsANumber_data()
     {
+        QTest::addColumn<bool>("phoneKnowsIt");
+        QTest::addColumn<int>("nameRecords");
+        QTest::addColumn<int>("records");
+        QTest::newRow("known to the phone: no name record") << true << 0 << 1;
+        // In the cache but never on the phone (its sending failed): nothing may stay only in
+        // the cache, so it goes by name first, with all it holds.
+        QTest::newRow("only in the cache: by name first, with its note") << false << 1 << 3;
+    }
+
+    void mergeThatAddsANumber()
+    {
+        QFETCH(bool, phoneKnowsIt);
+        QFETCH(int, nameRecords);
+        QFETCH(int, records);
         SimulatedPhone phone(3);
         Contact known = phone.cache().searchContacts(0, QString()).first();
+        if (!phoneKnowsIt) {
+            const Contact local = namedContact(QStringLiteral("Nilufar"), QStringLiteral("Karimova"), {});
+            Contact stored(0, QString(), local.fullName());
+            phone.cache().insertContact(stored);
+            Entity name = local.entities(pim::ENTITY_NAME).first();
+            phone.cache().insertEntity(stored.id(), pim::ENTITY_NAME, name);
+            Entity note = testing::entity({{pim::note::Text, QStringLiteral("met in Samarkand")}});
+            phone.cache().insertEntity(stored.id(), pim::ENTITY_NOTE, note);
+            known = phone.cache().loadContact(stored.id());
+        }
         known.addEntity(pim::ENTITY_PHONE, phoneNumber(QStringLiteral("+49 170 5550123")));
         const QString nameId = known.entities(pim::ENTITY_NAME).first().srcId();
 
@@ -185,12 +245,15 @@ private slots:
         QCOMPARE(result.success,
                  QStringLiteral("Successfully transferred 0 contacts to Android,with 1 repeated contacts merged."));
         const QList<QByteArray> lines = phone.received();
-        QCOMPARE(countLines(lines, "$ent:1/"), 0);
-        QCOMPARE(countLines(lines, "$ent:"), 1);
-        const QStringList keys = nameId.split(u'/');
-        QVERIFY(lines.contains("$ent:3/" + keys[1].toLatin1() + '/' + keys[2].toLatin1() + "/-"
-                               + QByteArray::number(phone.cache().loadContact(known.id()).entities(pim::ENTITY_PHONE).last().id())
-                               + ",mobile,," + QByteArray("+49 170 5550123").toBase64()));
+        QCOMPARE(countLines(lines, "$ent:1/"), nameRecords);
+        QCOMPARE(countLines(lines, "$ent:"), records);
+        if (phoneKnowsIt) {
+            // Under the contact numbers of the cached name's identifier.
+            const QStringList keys = nameId.split(u'/');
+            QVERIFY(lines.contains("$ent:3/" + keys[1].toLatin1() + '/' + keys[2].toLatin1() + "/-"
+                                   + QByteArray::number(phone.cache().loadContact(known.id()).entities(pim::ENTITY_PHONE).last().id())
+                                   + ",mobile,," + QByteArray("+49 170 5550123").toBase64()));
+        }
         const QString difference = compareCacheWithBook(phone.cache(), phone.book());
         QVERIFY2(difference.isEmpty(), qPrintable(difference));
     }

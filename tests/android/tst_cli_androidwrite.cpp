@@ -40,8 +40,16 @@ class TestCliAndroidWrite final : public QObject
     Q_OBJECT
 
 private slots:
+    void transfersADatabaseOnceAndShowsItOnRead_data()
+    {
+        QTest::addColumn<bool>("overWifi");
+        QTest::newRow("USB") << false;
+        QTest::newRow("WiFi on 127.0.0.1") << true;
+    }
+
     void transfersADatabaseOnceAndShowsItOnRead()
     {
+        QFETCH(bool, overWifi);
         SimulatedPhone phone(0);
         const QString db = phone.filePath(QStringLiteral("book.db"));
         {
@@ -52,33 +60,54 @@ private slots:
                 (void)book.saveContacts(contact);
             transaction.commit();
         }
-        const QString serial = SimulatedPhone::kSerial;
-        const QString port = QString::number(phone.port());
+        // The same phone over WiFi: its companion greeted on a port of its own, so that test runs
+        // in parallel do not meet on the product's fixed one.
+        SimProcess wifi;
+        QString target = SimulatedPhone::kSerial;
+        QString deviceId = SimulatedPhone::kSerial;
+        QStringList ports{QStringLiteral("--port"), QString::number(phone.port())};
+        if (overWifi) {
+            const QString greetingPort = QString::number(freePort());
+            wifi.start({QStringLiteral("wifi"), QStringLiteral("--book"), phone.bookPath(), QStringLiteral("--port"),
+                        greetingPort, QStringLiteral("--restore-args"),
+                        QStringLiteral("--restore-log '%1'").arg(phone.receivedLogPath())},
+                       phone.filePath(QStringLiteral("wifi-ready")));
+            target = QStringLiteral("127.0.0.1");
+            deviceId = phone.book().value(QStringLiteral("id")).toString();
+            ports << QStringLiteral("--wifi-port") << greetingPort;
+        }
 
-        const Run dry = cli({QStringLiteral("android-write"), db, serial, QStringLiteral("--port"), port,
-                             QStringLiteral("--dry-run"), QStringLiteral("--json")});
+        const Run dry = cli(QStringList{QStringLiteral("android-write"), db, target, QStringLiteral("--dry-run"),
+                                        QStringLiteral("--json")}
+                            + ports);
         QVERIFY2(dry.exitCode == 0, qPrintable(dry.err));
         const QJsonObject plan = QJsonDocument::fromJson(dry.out.toUtf8()).object();
+        QCOMPARE(plan.value(QStringLiteral("device")).toString(), deviceId);
         QCOMPARE(plan.value(QStringLiteral("newContacts")).toInt(), 30);
         QCOMPARE(plan.value(QStringLiteral("transferred")).toInt(), 30);
         QCOMPARE(plan.value(QStringLiteral("entities")).toObject().value(QStringLiteral("name")).toInt(), 30);
         QVERIFY(!phone.restoreStarted());
+        QVERIFY(phone.received().isEmpty());
 
-        const Run write = cli({QStringLiteral("android-write"), db, serial, QStringLiteral("--port"), port});
+        const Run write = cli(QStringList{QStringLiteral("android-write"), db, target} + ports);
         QVERIFY2(write.exitCode == 0, qPrintable(write.err));
         QCOMPARE(write.out, QStringLiteral("30 transferred, 0 merged\n"));
         const qsizetype linesAfterFirst = phone.received().size();
         QVERIFY(linesAfterFirst > 0);
 
-        const Run read = cli({QStringLiteral("android-read"), serial, QStringLiteral("--port"), port});
+        const Run read = cli(QStringList{QStringLiteral("android-read"), target} + ports);
         QVERIFY2(read.exitCode == 0, qPrintable(read.err));
+        QVERIFY2(read.out.startsWith(QStringLiteral("Read 30 contacts")), qPrintable(read.out));
         LocalDb cache(phone.filePath(QStringLiteral("QuillMarten/7C2B90E4A1D35F68B04E9DA17F3C5E21/android_cache/")
-                                     + serial));
+                                     + deviceId));
+        // Every contact once, with all its data.
         QCOMPARE(contactCount(cache), 30);
         const QString difference = compareCacheWithBook(cache, phone.book());
         QVERIFY2(difference.isEmpty(), qPrintable(difference));
+        LocalDb source(db);
+        QCOMPARE(dataRowCount(cache), dataRowCount(source));
 
-        const Run again = cli({QStringLiteral("android-write"), db, serial, QStringLiteral("--port"), port});
+        const Run again = cli(QStringList{QStringLiteral("android-write"), db, target} + ports);
         QVERIFY2(again.exitCode == 0, qPrintable(again.err));
         QCOMPARE(again.out, QStringLiteral("0 transferred, 30 merged\n"));
         const QList<QByteArray> lines = phone.received();

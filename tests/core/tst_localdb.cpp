@@ -73,6 +73,22 @@ class TestLocalDb final : public QObject
         using LocalDb::db;
     };
 
+    // Every entity of the contact: type, id, identifier and values, in the contact's order.
+    static QStringList render(const Contact &contact)
+    {
+        QStringList out;
+        for (auto it = contact.entities().cbegin(); it != contact.entities().cend(); ++it) {
+            for (const Entity &e : it.value()) {
+                QStringList values;
+                const QMap<QString, QVariant> map = e.values();
+                for (auto v = map.cbegin(); v != map.cend(); ++v)
+                    values << v.key() + u'=' + v.value().toString();
+                out << QStringLiteral("%1 %2 %3 %4").arg(pim::code(it.key())).arg(e.id()).arg(e.srcId(), values.join(u';'));
+            }
+        }
+        return out;
+    }
+
     static QStringList names(const QList<Contact> &contacts)
     {
         QStringList out;
@@ -621,6 +637,50 @@ private slots:
         Contact again(0, QString(), QStringLiteral("Again"));
         db.insertContact(again);
         QVERIFY(again.id() > other.id());
+    }
+
+    // Many contacts read, and many identifiers stored, at once: the same as one by one, across
+    // more rows than one statement takes.
+    void batchReadsAndIdentifierUpdates()
+    {
+        LocalDb db(freshPath());
+        db.create();
+        QList<qint64> ids;
+        LocalDb::SrcIds contactSrcIds;
+        LocalDb::SrcIds entitySrcIds;
+        for (int i = 0; i < 600; ++i) {
+            Contact c(0, QString(), QStringLiteral("P%1").arg(i));
+            db.insertContact(c);
+            // Rows of two types, interleaved, so that a contact's rows are not in type order.
+            Entity mail = entity({{pim::email::Address, QStringLiteral("%1@b").arg(i)}});
+            Entity phone = entity({{pim::phone::Number, QString::number(i)}});
+            Entity second = entity({{pim::email::Address, QStringLiteral("%1@c").arg(i)}});
+            db.insertEntity(c.id(), pim::ENTITY_EMAIL, mail);
+            db.insertEntity(c.id(), pim::ENTITY_PHONE, phone);
+            db.insertEntity(c.id(), pim::ENTITY_EMAIL, second);
+            ids.prepend(c.id());
+            contactSrcIds.append({c.id(), QStringLiteral("1/%1/%1/%1").arg(i)});
+            entitySrcIds.append({phone.id(), QStringLiteral("3/%1/%1/%2").arg(i).arg(i + 7000)});
+        }
+        db.updateContactSrcIds(contactSrcIds);
+        db.updateEntitySrcIds(entitySrcIds);
+
+        ids.insert(300, 999999); // names no contact
+        const QList<Contact> loaded = db.loadContacts(ids);
+        QCOMPARE(loaded.size(), 600);
+        for (qsizetype i = 0; i < loaded.size(); ++i) {
+            const Contact one = db.loadContact(loaded.at(i).id());
+            QCOMPARE(loaded.at(i).id(), ids.at(i < 300 ? i : i + 1));
+            QCOMPARE(loaded.at(i).fullName(), one.fullName());
+            QCOMPARE(loaded.at(i).srcId(), one.srcId());
+            QCOMPARE(render(loaded.at(i)), render(one));
+        }
+        const Contact first = db.loadContact(ids.last());
+        QCOMPARE(first.srcId(), QStringLiteral("1/0/0/0"));
+        QCOMPARE(first.entities(pim::ENTITY_PHONE).first().srcId(), QStringLiteral("3/0/0/7000"));
+        QCOMPARE(first.entities(pim::ENTITY_EMAIL).first().srcId(), QString());
+        QCOMPARE(first.entities(pim::ENTITY_EMAIL).last().text(pim::email::Address), QStringLiteral("0@c"));
+        QVERIFY(db.loadContacts({}).isEmpty());
     }
 
     void removeDeletesTheFileForGood()

@@ -123,7 +123,10 @@ private slots:
             << pim::ENTITY_NICKNAME << EntityList{entity({{nickname::Name, s("Bob")}})}
             << entity({{nickname::Name, s("Бобби")}}) << QList<int>{nickname::Name} << QStringList{s("Бобби")} << 1
             << true;
-        QTest::newRow("organization is single; its label is not merged")
+        // Nicknames and organizations keep their label through a merge, like every labelled type.
+        const QList<int> orgColumns{organization::Company, organization::Label, organization::CustomLabel,
+                                    organization::Title};
+        QTest::newRow("organization is single; its label is merged")
             << pim::ENTITY_ORGANIZATION
             << EntityList{entity({{organization::Company, s("Acme")},
                                   {organization::Label, s("1")},
@@ -132,8 +135,29 @@ private slots:
                        {organization::Label, s("0")},
                        {organization::CustomLabel, s("x")},
                        {organization::Title, s("CTO")}})
-            << QList<int>{organization::Company, organization::Label, organization::CustomLabel, organization::Title}
-            << QStringList{QStringLiteral("Acme|1||CTO")} << 1 << true;
+            << orgColumns << QStringList{QStringLiteral("Acme|0|x|CTO")} << 1 << true;
+        QTest::newRow("organization, new: stored with its label")
+            << pim::ENTITY_ORGANIZATION << EntityList{}
+            << entity({{organization::Company, s("Acme")}, {organization::Label, s("1")}, {organization::Title, s("CTO")}})
+            << orgColumns << QStringList{QStringLiteral("Acme|1||CTO")} << 1 << false;
+        QTest::newRow("organization, only the label differs: updated")
+            << pim::ENTITY_ORGANIZATION
+            << EntityList{entity({{organization::Company, s("Acme")}, {organization::Label, s("0")}})}
+            << entity({{organization::Company, s("Acme")}, {organization::Label, s("1")}}) << orgColumns
+            << QStringList{QStringLiteral("Acme|1||")} << 1 << true;
+        QTest::newRow("organization, no label coming: the stored one stays")
+            << pim::ENTITY_ORGANIZATION
+            << EntityList{entity({{organization::Company, s("Acme")}, {organization::CustomLabel, s("Board")}})}
+            << entity({{organization::Company, s("Acme")}, {organization::Title, s("Chair")}}) << orgColumns
+            << QStringList{QStringLiteral("Acme||Board|Chair")} << 1 << true;
+        QTest::newRow("nickname, new: stored with its label")
+            << pim::ENTITY_NICKNAME << EntityList{}
+            << entity({{nickname::Name, s("Bob")}, {nickname::Label, s("4")}, {nickname::CustomLabel, s("kurz")}})
+            << c123 << QStringList{QStringLiteral("Bob|4|kurz")} << 1 << false;
+        QTest::newRow("nickname, same name, other label: updated in place")
+            << pim::ENTITY_NICKNAME << EntityList{entity({{nickname::Name, s("Bob")}, {nickname::Label, s("1")}})}
+            << entity({{nickname::Name, s("Bob")}, {nickname::Label, s("4")}}) << c123
+            << QStringList{QStringLiteral("Bob|4|")} << 1 << true;
         QTest::newRow("postal same text: parts merged")
             << pim::ENTITY_POSTAL
             << EntityList{entity({{postal::Formatted, s("Main St 1")}, {postal::City, s("Oslo")}})}

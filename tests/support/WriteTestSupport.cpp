@@ -104,8 +104,8 @@ QMap<QString, QStringList> bookContents(const QJsonObject &book)
                 fields[0].clear();
             if (type == 8 && fields.size() > 3 && !fields.at(3).isEmpty())
                 fields[2].clear();
-            // A nickname's word is not kept by the reader, an organization's not by the merge.
-            if ((type == 5 || type == 10) && !fields.isEmpty())
+            // A nickname's word is not kept by the reader.
+            if (type == 5 && !fields.isEmpty())
                 fields[0].clear();
             const QString text = QString::number(type) + u'|' + fields.join(u'\x1f');
             if (type == 1 && name.isEmpty())

@@ -37,6 +37,8 @@ public:
     [[nodiscard]] QString filePath(const QString &name) const { return m_home.filePath(name); }
     // Every line the receiving service got, in order, over all connections.
     [[nodiscard]] QList<QByteArray> received() const { return receivedLines(m_log); }
+    // Where the receiving service logs them (--restore-log), for a WiFi simulator of this phone.
+    [[nodiscard]] const QString &receivedLogPath() const { return m_log; }
     // Whether the receiving service was ever asked for.
     [[nodiscard]] bool restoreStarted() const;
     // The cache read again from the phone into a new file (what the window does after a failure).
@@ -56,8 +58,8 @@ private:
 };
 
 // A book's contacts as comparable text, keyed by the name record's fields: what the phone holds
-// without its keys. Label words that a custom label overrides, and the words neither the reader
-// (nickname) nor the merge (organization) keeps, are left out.
+// without its keys. Label words that a custom label overrides, and a nickname's word (the reader
+// keeps none), are left out.
 [[nodiscard]] QMap<QString, QStringList> bookContents(const QJsonObject &book);
 
 } // namespace androidtest
