@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
@@ -22,9 +23,52 @@ namespace {
 
 const QString PhotoAccessibleName = QStringLiteral("imgPhoto");
 
+// A wrapped line that remembers its height per width. The nested layouts of the view ask every
+// line for its height at the same few widths many times over, and each answer lays the text
+// out anew: with a contact of many entries that made showing it slow.
+class LineLabel final : public QLabel
+{
+public:
+    explicit LineLabel(QWidget *parent)
+        : QLabel(parent)
+    {
+    }
+    Q_DISABLE_COPY_MOVE(LineLabel)
+
+    int heightForWidth(int width) const override
+    {
+        const auto it = m_heights.constFind(width);
+        if (it != m_heights.cend())
+            return it.value();
+        const int height = QLabel::heightForWidth(width);
+        m_heights.insert(width, height);
+        return height;
+    }
+
+protected:
+    bool event(QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::FontChange:
+        case QEvent::StyleChange:
+        case QEvent::Polish:
+        case QEvent::ContentsRectChange:
+        case QEvent::LayoutDirectionChange:
+            m_heights.clear();
+            break;
+        default:
+            break;
+        }
+        return QLabel::event(event);
+    }
+
+private:
+    mutable QHash<int, int> m_heights;
+};
+
 QLabel *lineLabel(const QString &text, Qt::TextFormat format, QWidget *parent)
 {
-    auto *label = new QLabel(parent);
+    auto *label = new LineLabel(parent);
     // Contact data is shown as typed: "<b>" in a name must not turn into markup.
     label->setTextFormat(format);
     label->setText(text);

@@ -7,10 +7,12 @@
 
 namespace {
 
-QToolButton *iconButton(const QString &iconPath, QWidget *parent)
+// The icons are shared: each button loading its own copy of the picture made opening a contact
+// with many rows slow.
+QToolButton *iconButton(const QIcon &icon, QWidget *parent)
 {
     auto *button = new QToolButton(parent);
-    button->setIcon(QIcon(iconPath));
+    button->setIcon(icon);
     button->setIconSize(QSize(16, 16));
     return button;
 }
@@ -20,7 +22,8 @@ QToolButton *iconButton(const QString &iconPath, QWidget *parent)
 AbsEntitiesEditor::AbsEntitiesEditor(const QString &title, int addColumn, QWidget *parent)
     : QWidget(parent)
     , m_grid(new QGridLayout(this))
-    , m_addButton(iconButton(QStringLiteral(":/res/add.png"), this))
+    , m_addButton(iconButton(QIcon(QStringLiteral(":/res/add.png")), this))
+    , m_removeIcon(QStringLiteral(":/res/remove.png"))
 {
     m_grid->setContentsMargins(0, 0, 0, 0);
     m_grid->addWidget(new QLabel(title, this), 0, 0);
@@ -49,7 +52,7 @@ int AbsEntitiesEditor::takeGridRows(int count)
 
 QToolButton *AbsEntitiesEditor::newRemoveButton()
 {
-    QToolButton *button = iconButton(QStringLiteral(":/res/remove.png"), this);
+    QToolButton *button = iconButton(m_removeIcon, this);
     connect(button, &QToolButton::pressed, this, &AbsEntitiesEditor::remove);
     return button;
 }

@@ -2,6 +2,7 @@
 
 #include "core/model/Entity.h"
 
+#include <QIcon>
 #include <QStringList>
 #include <QWidget>
 
@@ -71,6 +72,7 @@ protected:
 private:
     QGridLayout *m_grid;
     QToolButton *m_addButton;
+    QIcon m_removeIcon; // one picture for every row's button
     int m_nextGridRow = 1;
     std::vector<std::unique_ptr<Row>> m_rows;
 };

@@ -20,13 +20,18 @@ QComboBox *LabelChoosers::create(QWidget *parent)
 {
     auto *chooser = new QComboBox(parent);
     chooser->setModel(m_words);
+    // Sized before it turns editable, so that it skips sizing itself to its contents: the
+    // first chooser measures the height all of them share.
+    if (m_height != 0)
+        chooser->setFixedSize(m_width, m_height);
     chooser->setEditable(true);
     // A typed label stays the chooser's text: added to the shared words it would read back as
     // a word without a code.
     chooser->setInsertPolicy(QComboBox::NoInsert);
-    if (m_height == 0)
+    if (m_height == 0) {
         m_height = chooser->sizeHint().height();
-    chooser->setFixedSize(m_width, m_height);
+        chooser->setFixedSize(m_width, m_height);
+    }
     chooser->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     return chooser;
 }

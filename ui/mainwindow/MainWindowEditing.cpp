@@ -135,17 +135,17 @@ void MainWindow::editContact(const Contact &contact)
         showError(QString::fromUtf8(e.what()));
         return;
     }
-    if (isAndroidNode(dbNode)
-        && !sendToPhone(dbNode, [&](AndroidSendChangesThread &worker) { worker.setChanges(stored, changes); })) {
-        reloadAndroidDevice(dbNode);
-        return;
-    }
-
-    try {
-        stored = db.loadContact(stored.id()); // with the identifiers the phone gave
-    } catch (const std::exception &e) {
-        showError(QString::fromUtf8(e.what()));
-        return;
+    if (isAndroidNode(dbNode)) {
+        if (!sendToPhone(dbNode, [&](AndroidSendChangesThread &worker) { worker.setChanges(stored, changes); })) {
+            reloadAndroidDevice(dbNode);
+            return;
+        }
+        try {
+            stored = db.loadContact(stored.id()); // with the identifiers the phone gave
+        } catch (const std::exception &e) {
+            showError(QString::fromUtf8(e.what()));
+            return;
+        }
     }
     if (created) {
         m_contactsModel.appendContact(stored);
