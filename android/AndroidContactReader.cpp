@@ -21,22 +21,6 @@ QString tr(const char *key)
     return QCoreApplication::translate("SyncRestoreThread", key);
 }
 
-// The record's comma-separated fields as views into it (no field holds a comma).
-void splitFields(QByteArrayView record, QList<QByteArrayView> &fields)
-{
-    fields.clear();
-    qsizetype start = 0;
-    for (;;) {
-        const qsizetype comma = record.indexOf(',', start);
-        if (comma < 0) {
-            fields.append(record.sliced(start));
-            return;
-        }
-        fields.append(record.sliced(start, comma - start));
-        start = comma + 1;
-    }
-}
-
 [[noreturn]] void raise(const QString &message)
 {
     throw std::runtime_error(message.toUtf8().toStdString());
@@ -125,7 +109,7 @@ AndroidContactReader::Outcome AndroidContactReader::run()
                     }
                     if (!record.startsWith("$ent:"))
                         continue;
-                    splitFields(QByteArrayView(record).sliced(5), parts);
+                    androidrecord::splitFields(QByteArrayView(record).sliced(5), parts);
                     int typeCode = 0;
                     qint64 contactKey = 0;
                     if (!androidrecord::parseEntityId(parts.first(), &typeCode, &contactKey))
