@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QLoggingCategory>
 #include <QTemporaryDir>
 
 #include <cstring>
@@ -102,6 +103,8 @@ void initialize()
         static char name[] = "qcp-fuzz";
         static char *argv[] = {name, nullptr};
         new QCoreApplication(argc, argv); // lives as long as the process
+        // The readers' progress lines, once per record, would only slow the fuzzer down.
+        QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
     }
     (void)scratch();
 }
