@@ -22,6 +22,8 @@ bool parseEntityId(QByteArrayView text, int *type, qint64 *contactKey = nullptr,
                    qint64 *entityKey = nullptr);
 bool parseEntityId(const QString &text, int *type, qint64 *contactKey = nullptr, qint64 *contactKey2 = nullptr,
                    qint64 *entityKey = nullptr);
+// The record's comma-separated fields as views into it (no field holds a comma); at least one.
+void splitFields(QByteArrayView record, QList<QByteArrayView> &fields);
 [[nodiscard]] QString encodeEntity(pim::EntityType type, qint64 contactKey, qint64 contactKey2, const Entity &entity);
 // The record's comma-separated fields as views into it (no field holds a comma), into `fields`.
 void splitFields(QByteArrayView record, QList<QByteArrayView> &fields);
