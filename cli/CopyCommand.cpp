@@ -1,6 +1,7 @@
 #include "cli/CopyCommand.h"
 
 #include "cli/CliError.h"
+#include "cli/Interruption.h"
 #include "cli/DbResolver.h"
 #include "core/localdb/ContactCopy.h"
 
@@ -62,9 +63,20 @@ void CopyCommand::execute(const CliInvocation &invocation, QTextStream &out)
     const QHash<qint64, QString> sourceGroups = groupNamesById(*source);
     const QList<Contact> contacts = source->searchContacts(0, QString());
 
+    // A stop keeps what the copier stored; the command line promises all or nothing, so a
+    // signal ends the copy as an error does: rolled back.
+    struct Interrupted
+    {
+    };
     ContactCopier::Result result;
     try {
-        result = ContactCopier::run(contacts, sourceGroups, *destination);
+        result = ContactCopier::run(contacts, sourceGroups, *destination, [](qsizetype, qsizetype) {
+            if (interruption::requested())
+                throw Interrupted();
+            return true;
+        });
+    } catch (const Interrupted &) {
+        throw CliError::interrupted(interruption::signalNumber(), QStringLiteral("copy interrupted, nothing was copied"));
     } catch (const std::exception &e) {
         throw CliError::failure(QStringLiteral("copy failed, nothing was copied: %1").arg(QString::fromUtf8(e.what())));
     }

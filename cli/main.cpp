@@ -14,6 +14,8 @@
 
 int main(int argc, char *argv[])
 {
+    // First: a signal must find the program able to roll back from the start.
+    interruption::install();
     // Printed cards (export to PDF) need fonts, hence a GUI application; it never opens a window,
     // so it runs on the offscreen platform and works without a display.
     bool printing = false;
@@ -45,6 +47,5 @@ int main(int argc, char *argv[])
     QTextStream err(stderr);
     err.setEncoding(QStringConverter::Utf8);
 
-    interruption::install();
     return CliApp().run(QCoreApplication::arguments().mid(1), out, err);
 }

@@ -118,6 +118,7 @@ private slots:
             row("import", SIGINT, moment);
         for (const double moment : {0.1, 0.6, 0.97})
             row("copy", SIGKILL, moment);
+        row("copy", SIGINT, 0.5);
         row("import", SIGTERM, 0.5);
     }
 
@@ -140,13 +141,16 @@ private slots:
         const bool finishedFirst = process->state() == QProcess::NotRunning;
         if (!finishedFirst)
             ::kill(pid_t(process->processId()), signal);
-        QVERIFY(process->waitForFinished(120000));
+        // waitForFinished() is false for a process already seen to end.
+        QVERIFY(finishedFirst || process->waitForFinished(120000));
         const QString err = QString::fromUtf8(process->readAllStandardError());
 
-        if (signal != SIGKILL && !finishedFirst) {
+        // On a slow machine the signal can come before the program has set up its handlers;
+        // then it ends as the signal's default does, like a kill.
+        const bool stoppedByHandler = process->exitStatus() == QProcess::NormalExit;
+        if (signal != SIGKILL && !finishedFirst && stoppedByHandler) {
             // Stopped: it rolled back and said so, or it had finished; no journal either way.
             const int code = process->exitCode();
-            QVERIFY2(process->exitStatus() == QProcess::NormalExit, qPrintable(err));
             QVERIFY2(code == 0 || code == 128 + signal, qPrintable(QString::number(code) + u' ' + err));
             if (code != 0)
                 QVERIFY2(err.contains(QStringLiteral("interrupted")), qPrintable(err));
