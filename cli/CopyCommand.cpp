@@ -6,7 +6,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
 #include <QJsonObject>
 #include <QTextStream>
 
@@ -59,12 +58,9 @@ void CopyCommand::execute(const CliInvocation &invocation, QTextStream &out)
     if (sameFile(source->path(), destination->path()))
         throw CliError::usage(QStringLiteral("copy: SRC and DST are the same database (%1)").arg(source->path()));
 
-    const QHash<qint64, QString> sourceGroups = groupNamesById(*source);
-    const QList<Contact> contacts = source->searchContacts(0, QString());
-
     ContactCopier::Result result;
     try {
-        result = ContactCopier::run(contacts, sourceGroups, *destination);
+        result = ContactCopier::run(*source, 0, *destination);
     } catch (const std::exception &e) {
         throw CliError::failure(QStringLiteral("copy failed, nothing was copied: %1").arg(QString::fromUtf8(e.what())));
     }
