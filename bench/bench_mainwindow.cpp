@@ -143,40 +143,45 @@ struct BackupFigures
     double workerMs = 0;    // while the progress dialog was up
     double longestStallMs = 0;
     double mergedSaveMs = 0; // the same contacts saved alone, one transaction
+    double commandPeakMb = 0; // the peak resident memory from the trigger on (VmHWM reset before it)
     int stored = 0;
 };
+
+// The merged save of `count` generated contacts alone, as bench-merge measures it (ms), and the
+// same contacts stored into `phone`, the backup's source. The generated list is gone on return,
+// so that the memory of the command is its own.
+double prepareBackup(LocalDb &phone, int count, const QTemporaryDir &home)
+{
+    const QList<Contact> contacts = SyntheticAddressBook(1).contacts(0, count);
+    LocalDb reference(home.filePath(QStringLiteral("reference.db")));
+    reference.create();
+    LocalDb::Transaction groups(reference);
+    SyntheticAddressBook::createGroups(reference);
+    groups.commit();
+    QElapsedTimer timer;
+    timer.start();
+    LocalDb::Transaction transaction(reference);
+    for (const Contact &contact : contacts)
+        (void)reference.saveContacts(contact);
+    transaction.commit();
+    const double mergedSaveMs = ms(timer);
+    reference.remove();
+
+    phone.create();
+    LocalDb::Transaction stored(phone);
+    SyntheticAddressBook::createGroups(phone);
+    for (const Contact &contact : contacts)
+        (void)phone.saveContacts(contact);
+    stored.commit();
+    return mergedSaveMs;
+}
 
 // A device node of `count` generated contacts backed up into "Backup.db" by the real command.
 BackupFigures benchBackup(MainWindow &window, int count, const QTemporaryDir &home)
 {
     BackupFigures f;
-    const QList<Contact> contacts = SyntheticAddressBook(1).contacts(0, count);
-    {
-        // The merged save alone, as bench-merge measures it.
-        LocalDb reference(home.filePath(QStringLiteral("reference.db")));
-        reference.create();
-        LocalDb::Transaction groups(reference);
-        SyntheticAddressBook::createGroups(reference);
-        groups.commit();
-        QElapsedTimer timer;
-        timer.start();
-        LocalDb::Transaction transaction(reference);
-        for (const Contact &contact : contacts)
-            (void)reference.saveContacts(contact);
-        transaction.commit();
-        f.mergedSaveMs = ms(timer);
-        reference.remove();
-    }
-    const QString phonePath = home.filePath(QStringLiteral("phone.db"));
-    auto phone = std::make_shared<LocalDb>(phonePath);
-    phone->create();
-    {
-        LocalDb::Transaction transaction(*phone);
-        SyntheticAddressBook::createGroups(*phone);
-        for (const Contact &contact : contacts)
-            (void)phone->saveContacts(contact);
-        transaction.commit();
-    }
+    auto phone = std::make_shared<LocalDb>(home.filePath(QStringLiteral("phone.db")));
+    f.mergedSaveMs = prepareBackup(*phone, count, home);
     auto *node = window.treeModel().addDeviceNode(phone, QStringLiteral("Bench phone"), QStringLiteral("bench-udid"),
                                                   ItemModelMainTree::DEVICE_IOS);
     window.ui().treeMain->setCurrentIndex(window.treeModel().indexOf(node));
@@ -210,10 +215,12 @@ BackupFigures benchBackup(MainWindow &window, int count, const QTemporaryDir &ho
     });
     sinceTick.start();
     tick.start();
+    resetPeakRss();
     QElapsedTimer command;
     command.start();
     window.miTreeBackup();
     f.commandMs = ms(command);
+    f.commandPeakMb = double(procStatusKiB("VmHWM")) / 1024.0;
     tick.stop();
     const TreeSelection sel = window.currentTreeSelection();
     if (sel.dbNode && sel.dbNode->name() == QStringLiteral("Backup.db"))
@@ -294,7 +301,9 @@ int main(int argc, char **argv)
         std::printf("  of it the worker         %8.1f ms\n", f.workerMs);
         std::printf("merged save alone          %8.1f ms\n", f.mergedSaveMs);
         std::printf("command / merged save      %8.2f      (goal 1.3)\n", f.commandMs / f.mergedSaveMs);
+        std::printf("  of it the worker / merged %8.2f\n", f.workerMs / f.mergedSaveMs);
         std::printf("longest GUI stall (worker) %8.1f ms   (goal 50 ms)\n", f.longestStallMs);
+        std::printf("peak RSS during the command %7.1f MB\n", f.commandPeakMb);
         std::printf("peak RSS at the end        %8.1f MB\n", peakRssMb());
     }
     return 0;

@@ -7,7 +7,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
 #include <QJsonObject>
 #include <QTextStream>
 
@@ -60,9 +59,6 @@ void CopyCommand::execute(const CliInvocation &invocation, QTextStream &out)
     if (sameFile(source->path(), destination->path()))
         throw CliError::usage(QStringLiteral("copy: SRC and DST are the same database (%1)").arg(source->path()));
 
-    const QHash<qint64, QString> sourceGroups = groupNamesById(*source);
-    const QList<Contact> contacts = source->searchContacts(0, QString());
-
     // A stop keeps what the copier stored; the command line promises all or nothing, so a
     // signal ends the copy as an error does: rolled back.
     struct Interrupted
@@ -70,7 +66,7 @@ void CopyCommand::execute(const CliInvocation &invocation, QTextStream &out)
     };
     ContactCopier::Result result;
     try {
-        result = ContactCopier::run(contacts, sourceGroups, *destination, [](qsizetype, qsizetype) {
+        result = ContactCopier::run(*source, 0, *destination, [](qsizetype, qsizetype) {
             if (interruption::requested())
                 throw Interrupted();
             return true;

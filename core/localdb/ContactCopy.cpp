@@ -46,15 +46,51 @@ Contact prepareForCopy(Contact contact, const QHash<qint64, QString> &sourceGrou
 ContactCopier::Result ContactCopier::run(const QList<Contact> &contacts, const QHash<qint64, QString> &sourceGroups,
                                          LocalDb &target, const Progress &progress)
 {
+    return copy(
+        contacts.size(), [&contacts](qsizetype i) { return std::optional<Contact>(contacts.at(i)); }, sourceGroups,
+        target, progress);
+}
+
+ContactCopier::Result ContactCopier::run(LocalDb &source, qint64 groupId, LocalDb &target, const Progress &progress)
+{
+    const QHash<qint64, QString> sourceGroups = groupNamesById(source);
+    // Into itself: every contact is read before the first save can change it.
+    if (&source == &target)
+        return run(source.searchContacts(groupId, QString()), sourceGroups, target, progress);
+    const QList<qint64> ids = source.searchContactIds(groupId, QString());
+    // A few hundred at a time: one query each, and memory that does not grow with the book.
+    constexpr qsizetype kBatch = 256;
+    QList<Contact> batch;
+    qsizetype batchStart = 0;
+    const auto contactAt = [&](qsizetype i) -> std::optional<Contact> {
+        if (i < batchStart || i >= batchStart + batch.size()) {
+            batchStart = i;
+            batch = source.loadContacts(ids.mid(i, kBatch));
+        }
+        Contact contact = std::move(batch[i - batchStart]);
+        if (contact.id() == 0)
+            return std::nullopt; // deleted since the ids were read
+        return contact;
+    };
+    return copy(ids.size(), contactAt, sourceGroups, target, progress);
+}
+
+ContactCopier::Result ContactCopier::copy(qsizetype total,
+                                          const std::function<std::optional<Contact>(qsizetype)> &contactAt,
+                                          const QHash<qint64, QString> &sourceGroups, LocalDb &target,
+                                          const Progress &progress)
+{
     Result result;
-    const qsizetype total = contacts.size();
     LocalDb::Transaction transaction(target);
-    for (const Contact &contact : contacts) {
-        if (progress && !progress(result.copied + 1, total)) {
+    for (qsizetype i = 0; i < total; ++i) {
+        if (progress && !progress(i + 1, total)) {
             result.canceled = true;
             break;
         }
-        const bool merged = target.saveContacts(prepareForCopy(contact, sourceGroups)).merged;
+        std::optional<Contact> contact = contactAt(i);
+        if (!contact)
+            continue;
+        const bool merged = target.saveContacts(prepareForCopy(std::move(*contact), sourceGroups)).merged;
         ++result.copied;
         if (merged)
             ++result.merged;

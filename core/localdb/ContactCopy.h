@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class LocalDb;
 
@@ -37,4 +38,13 @@ public:
     // is rethrown.
     static Result run(const QList<Contact> &contacts, const QHash<qint64, QString> &sourceGroups, LocalDb &target,
                       const Progress &progress = {});
+    // The contacts of `source` (of one group when `groupId` is not 0), in the order of its search,
+    // each read just before it is saved: a large book is never held whole. `source` must stay
+    // unused by others while this runs.
+    static Result run(LocalDb &source, qint64 groupId, LocalDb &target, const Progress &progress = {});
+
+private:
+    // `contactAt(i)` for i in 0..total-1; nothing for a contact that has gone meanwhile.
+    static Result copy(qsizetype total, const std::function<std::optional<Contact>(qsizetype)> &contactAt,
+                       const QHash<qint64, QString> &sourceGroups, LocalDb &target, const Progress &progress);
 };

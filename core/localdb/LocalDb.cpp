@@ -484,7 +484,43 @@ QList<Contact> LocalDb::searchContacts(qint64 groupId, const QString &keyword)
                    "inner join contact as c on d.contact_id=c._id");
     appendContactFilter(sql, groupId, keyword);
     sql.appendSql(QStringLiteral(" order by contact_id asc, d._id asc"));
+    QList<Contact> result = readJoinedContacts(sql);
+    std::stable_sort(result.begin(), result.end(), contactLessThan);
+    return result;
+}
 
+QList<Contact> LocalDb::loadContacts(const QList<qint64> &ids)
+{
+    ensureOpen();
+    QList<Contact> result(ids.size());
+    if (ids.isEmpty())
+        return result;
+    QStringList numbers;
+    numbers.reserve(ids.size());
+    for (const qint64 id : ids)
+        numbers.append(QString::number(id));
+    // Numbers of our own, written into the text: one statement for the whole batch.
+    Sqlite3Sql sql("select d.*,c.full_name,c.src_id as csrc_id from data as d "
+                   "inner join contact as c on d.contact_id=c._id where d.contact_id in (");
+    sql.appendSql(numbers.join(u',') + QStringLiteral(") order by contact_id asc, d._id asc"));
+    QHash<qint64, qsizetype> slotOf;
+    slotOf.reserve(ids.size());
+    for (qsizetype i = ids.size(); i-- > 0;)
+        slotOf.insert(ids.at(i), i); // the first place of an id listed twice
+    for (Contact &contact : readJoinedContacts(sql)) {
+        const qsizetype slot = slotOf.value(contact.id());
+        result[slot] = std::move(contact);
+    }
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        const qsizetype first = slotOf.value(ids.at(i));
+        if (first != i)
+            result[i] = result.at(first);
+    }
+    return result;
+}
+
+QList<Contact> LocalDb::readJoinedContacts(const Sqlite3Sql &sql)
+{
     Sqlite3Cursor c = m_db.queryThrow(sql);
     const DataColumns columns(c);
     const int contactIdCol = c.columnIndex(QStringLiteral("contact_id"));
@@ -504,8 +540,29 @@ QList<Contact> LocalDb::searchContacts(qint64 groupId, const QString &keyword)
     }
     if (current.id() != 0)
         result.append(std::move(current));
-    std::stable_sort(result.begin(), result.end(), contactLessThan);
     return result;
+}
+
+QList<qint64> LocalDb::searchContactIds(qint64 groupId, const QString &keyword)
+{
+    ensureOpen();
+    // Contact rows that have a data row passing the filters, as the joined search finds them.
+    Sqlite3Sql sql("select _id,full_name from contact where _id in (select contact_id from data");
+    appendContactFilter(sql, groupId, keyword);
+    sql.appendSql(QStringLiteral(") order by _id asc"));
+    QList<std::pair<qint64, QString>> rows;
+    Sqlite3Cursor c = m_db.queryThrow(sql);
+    while (c.moveNext())
+        rows.append({c.getInt64(0), c.getText(1)});
+    // The search's order: by full name, ties in row order.
+    std::stable_sort(rows.begin(), rows.end(), [](const auto &a, const auto &b) {
+        return QString::compare(a.second, b.second, Qt::CaseSensitive) < 0;
+    });
+    QList<qint64> ids;
+    ids.reserve(rows.size());
+    for (const auto &row : rows)
+        ids.append(row.first);
+    return ids;
 }
 
 QList<ContactSummary> LocalDb::listContactSummaries(qint64 groupId, const QString &keyword)

@@ -85,6 +85,12 @@ public:
     // Contacts with at least one data row, optionally in a group and/or holding the keyword
     // in data1 of an entity other than a photo or group membership; sorted by full name.
     [[nodiscard]] QList<Contact> searchContacts(qint64 groupId, const QString &keyword);
+    // The ids of the same contacts, same filters and order, without reading their data: for a
+    // loop that loads them one at a time (loadContact).
+    [[nodiscard]] QList<qint64> searchContactIds(qint64 groupId, const QString &keyword);
+    // The contacts of `ids`, in that order, read in one pass; an id whose contact is gone gives a
+    // contact without id. For a loop that reads a large book a few hundred contacts at a time.
+    [[nodiscard]] QList<Contact> loadContacts(const QList<qint64> &ids);
     // The same contacts, same filters and order, as list rows only: what a contact list needs
     // to show 100k contacts at once. Picture bytes are left in the database (loadPhotoBytes).
     [[nodiscard]] QList<ContactSummary> listContactSummaries(qint64 groupId, const QString &keyword);
@@ -132,6 +138,9 @@ protected:
 private:
     void upgradeSchema();
     static void appendContactFilter(Sqlite3Sql &sql, qint64 groupId, const QString &keyword);
+    // Runs a query of data rows joined with their contact's full_name and src_id (as csrc_id),
+    // ordered by contact_id: the contacts, in that order.
+    [[nodiscard]] QList<Contact> readJoinedContacts(const Sqlite3Sql &sql);
     void readRow(const Sqlite3Cursor &cursor, Contact &contact) const;
 
     // typeCode: an entity type's code, or 0 for the contact row itself.

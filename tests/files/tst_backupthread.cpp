@@ -6,6 +6,7 @@
 #include "files/widgets/BackupContactsToLocalThread.h"
 #include "ModalBoxWatcher.h"
 #include "TestContacts.h"
+#include "tests/files/ContactDump.h"
 #include "ui/common/ProgressForm.h"
 #include "ui/common/TaskRunner.h"
 
@@ -45,6 +46,58 @@ int storedCount(LocalDb &db)
     return int(db.listContactSummaries(0, QString()).size());
 }
 
+// Every contact of the database as text, in its search order.
+QStringList dumpAll(LocalDb &db)
+{
+    QStringList dumps;
+    for (const Contact &contact : db.searchContacts(0, QString()))
+        dumps << contactdump::dump(contact);
+    return dumps;
+}
+
+// A book with what makes a copy go wrong: two rows of one name, names differing only in case
+// (merged in the target), a contact without a name, groups, a membership of a deleted group.
+void fillAwkwardBook(LocalDb &db)
+{
+    LocalDb::Transaction transaction(db);
+    Contact ann = person(QStringLiteral("Ann"), QStringLiteral("1"));
+    ann.addEntity(pim::ENTITY_GROUP, entity({{pim::group::Name, QStringLiteral("Chess")}}));
+    (void)db.saveContacts(ann);
+    (void)db.saveContacts(person(QString(), QStringLiteral("3")));
+    Contact bob = person(QStringLiteral("Bob"), QStringLiteral("4"));
+    bob.addEntity(pim::ENTITY_GROUP, entity({{pim::group::Name, QStringLiteral("Chess")}}));
+    (void)db.saveContacts(bob);
+    // Rows a merged save would not make, as an older import may have left them: "ann" beside
+    // "Ann", a second "Bob".
+    const auto insertRaw = [&db](const QString &name, const QString &number) {
+        Contact contact(0, QString(), name);
+        db.insertContact(contact);
+        Entity phone = entity({{pim::phone::Number, number}, {pim::phone::Label, s("2")}});
+        db.insertEntity(contact.id(), pim::ENTITY_PHONE, phone);
+        return contact.id();
+    };
+    const qint64 lowerAnn = insertRaw(QStringLiteral("ann"), QStringLiteral("2"));
+    Entity gone = entity({{pim::group::RowId, QString::number(db.ensureGroup(QStringLiteral("Gone")))}});
+    db.insertEntity(lowerAnn, pim::ENTITY_GROUP, gone);
+    (void)insertRaw(QStringLiteral("Bob"), QStringLiteral("5"));
+    for (int i = 0; i < 20; ++i)
+        (void)db.saveContacts(person(QStringLiteral("Z %1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("6")));
+    for (const ContactGroup &group : db.listGroups()) {
+        if (group.name() == QLatin1String("Gone"))
+            db.deleteGroup(group.id());
+    }
+    transaction.commit();
+}
+
+qint64 groupIdOf(LocalDb &db, const QString &name)
+{
+    for (const ContactGroup &group : db.listGroups()) {
+        if (group.name() == name)
+            return group.id();
+    }
+    return 0;
+}
+
 } // namespace
 
 class TestBackupThread final : public QObject
@@ -63,10 +116,27 @@ class TestBackupThread final : public QObject
         TaskRunner task(nullptr, QStringLiteral("Backup"));
         BackupContactsToLocalThread worker(contacts, m_db.get(), task.form(), nullptr, groups);
         const bool ok = task.run(worker);
+        return {ok, boxTexts(boxes)};
+    }
+
+    // The same for the contacts of `source` (of one group when `groupId` is not 0), read by the
+    // worker, into `target`.
+    static std::pair<bool, QStringList> backupDatabase(const std::shared_ptr<LocalDb> &source, qint64 groupId,
+                                                       LocalDb *target)
+    {
+        ModalBoxWatcher boxes;
+        TaskRunner task(nullptr, QStringLiteral("Backup"));
+        BackupContactsToLocalThread worker(source, groupId, target, task.form());
+        const bool ok = task.run(worker);
+        return {ok, boxTexts(boxes)};
+    }
+
+    static QStringList boxTexts(const ModalBoxWatcher &boxes)
+    {
         QStringList texts;
         for (const SeenBox &box : boxes.seen())
             texts << box.text;
-        return {ok, texts};
+        return texts;
     }
 
 private slots:
@@ -155,10 +225,80 @@ private slots:
         source.remove();
     }
 
-    // A cancel keeps the contacts stored before it, and the command counts it as not done.
+    // A database read contact by contact by the worker ends as the same contacts, loaded first,
+    // would: the same order, merges, groups by name, the same report. Into another database,
+    // from one group only, and into itself (each contact merged with itself).
+    void databaseReadByTheWorkerAsIfLoaded_data()
+    {
+        QTest::addColumn<QString>("group");
+        QTest::addColumn<bool>("intoItself");
+        QTest::newRow("whole book") << QString() << false;
+        QTest::newRow("one group") << QStringLiteral("Chess") << false;
+        QTest::newRow("into itself") << QString() << true;
+        QTest::newRow("one group into itself") << QStringLiteral("Chess") << true;
+    }
+
+    void databaseReadByTheWorkerAsIfLoaded()
+    {
+        QFETCH(QString, group);
+        QFETCH(bool, intoItself);
+        const QString sourcePath = m_home.filePath(QStringLiteral("source.db"));
+        const QString loadedPath = m_home.filePath(QStringLiteral("loaded.db"));
+        auto source = std::make_shared<LocalDb>(sourcePath);
+        source->create();
+        fillAwkwardBook(*source);
+        // The target already holds one of the names, so that merges into it happen too.
+        (void)m_db->saveContacts(person(QStringLiteral("BOB"), QStringLiteral("7")));
+        QVERIFY(QFile::copy(intoItself ? sourcePath : m_db->path(), loadedPath));
+        const qint64 groupId = group.isEmpty() ? 0 : groupIdOf(*source, group);
+        QVERIFY(group.isEmpty() || groupId != 0);
+
+        // The contacts loaded first, as the window did for a whole node.
+        LocalDb loadedTarget(loadedPath);
+        std::pair<bool, QStringList> expected;
+        {
+            LocalDb loadedSource(intoItself ? loadedPath : sourcePath);
+            const QList<Contact> contacts = loadedSource.searchContacts(groupId, QString());
+            QVERIFY(contacts.size() >= 2);
+            ModalBoxWatcher boxes;
+            TaskRunner task(nullptr, QStringLiteral("Backup"));
+            BackupContactsToLocalThread worker(contacts, &loadedTarget, task.form(), nullptr,
+                                               groupNamesById(loadedSource));
+            expected = {task.run(worker), boxTexts(boxes)};
+        }
+        QVERIFY(expected.first);
+
+        LocalDb *target = intoItself ? source.get() : m_db.get();
+        const auto [ok, texts] = backupDatabase(source, groupId, target);
+        QVERIFY(ok);
+        QCOMPARE(texts, expected.second);
+        QCOMPARE(dumpAll(*target), dumpAll(loadedTarget));
+        QVERIFY(groupIdOf(*target, QStringLiteral("Gone")) == 0);
+        loadedTarget.remove();
+        source->remove();
+    }
+
+    // A cancel keeps the contacts stored before it, and the command counts it as not done:
+    // with contacts loaded first, and with a database the worker reads.
+    void cancelKeepsWhatWasCopied_data()
+    {
+        QTest::addColumn<bool>("fromDatabase");
+        QTest::newRow("loaded contacts") << false;
+        QTest::newRow("database read by the worker") << true;
+    }
+
     void cancelKeepsWhatWasCopied()
     {
+        QFETCH(bool, fromDatabase);
         const int total = 4000;
+        auto source = std::make_shared<LocalDb>(m_home.filePath(QStringLiteral("source.db")));
+        if (fromDatabase) {
+            source->create();
+            LocalDb::Transaction transaction(*source);
+            for (const Contact &contact : people(total))
+                (void)source->saveContacts(contact);
+            transaction.commit();
+        }
         ModalBoxWatcher boxes;
         TaskRunner task(nullptr, QStringLiteral("Backup"));
         ProgressForm *form = task.form();
@@ -167,11 +307,35 @@ private slots:
             if (form->isVisible() && !form->isCanceled())
                 QTest::mouseClick(form->cancelButton(), Qt::LeftButton);
         });
-        BackupContactsToLocalThread worker(people(total), m_db.get(), form);
-        QVERIFY(!task.run(worker));
+        std::unique_ptr<BackupContactsToLocalThread> worker =
+            fromDatabase ? std::make_unique<BackupContactsToLocalThread>(source, 0, m_db.get(), form)
+                         : std::make_unique<BackupContactsToLocalThread>(people(total), m_db.get(), form);
+        QVERIFY(!task.run(*worker));
         QVERIFY(boxes.seen().isEmpty()); // the late success is never shown
         const int stored = storedCount(*m_db);
         QVERIFY2(stored > 0 && stored < total, qPrintable(QString::number(stored)));
+        worker.reset();
+        if (fromDatabase)
+            source->remove();
+    }
+
+    // A source that cannot be read is a failure, reported, that keeps nothing.
+    void unreadableSourceIsReported()
+    {
+        (void)m_db->saveContacts(person(QStringLiteral("Before"), QStringLiteral("1")));
+        auto source = std::make_shared<LocalDb>(m_home.filePath(QStringLiteral("source.db")));
+        source->create();
+        (void)source->saveContacts(person(QStringLiteral("Ann"), QStringLiteral("2")));
+        sqlite3 *raw = nullptr;
+        QCOMPARE(sqlite3_open(source->path().toUtf8().constData(), &raw), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(raw, "DROP TABLE data;", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(raw);
+        const auto [ok, texts] = backupDatabase(source, 0, m_db.get());
+        QVERIFY(!ok);
+        QCOMPARE(texts.size(), 1);
+        QVERIFY2(texts.first().contains(QStringLiteral("data")), qPrintable(texts.first()));
+        QCOMPARE(storedCount(*m_db), 1);
+        source->remove();
     }
 
     // A failed save keeps nothing of the run.

@@ -312,6 +312,61 @@ private slots:
         QCOMPARE(names(*localNode(QStringLiteral("picked.db"))->db()), QStringList{QStringLiteral("B Two")});
     }
 
+    // A node's backup, read by the worker: a group takes its members only; a database backed up
+    // into itself merges each contact with itself and doubles nothing.
+    void backupOfANode_data()
+    {
+        QTest::addColumn<QString>("group");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QStringList>("stored");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("a group") << "Chess" << "chess" << sl({"Ann Lee", "Cy Dunn"})
+                                 << "Successfully backup 2 contacts to Local Database.";
+        QTest::newRow("into itself") << "" << "Clubs.db" << sl({"Ann Lee", "Bob Brown", "Cy Dunn"})
+                                     << "Successfully backup 0 contacts to Local Database;3 repeated contacts merged.";
+    }
+
+    void backupOfANode()
+    {
+        QFETCH(QString, group);
+        QFETCH(QString, answer);
+        QFETCH(QStringList, stored);
+        QFETCH(QString, message);
+        writeDb(localDbFolder().filePath(QStringLiteral("Clubs.db")),
+                {person(QStringLiteral("Ann Lee"), QStringLiteral("1"), QStringLiteral("Chess")),
+                 person(QStringLiteral("Bob Brown"), QStringLiteral("2"), QStringLiteral("Go")),
+                 person(QStringLiteral("Cy Dunn"), QStringLiteral("3"), QStringLiteral("Chess"))});
+        m_window = std::make_unique<MainWindow>(nullptr, false);
+        DbNode *clubs = localNode(QStringLiteral("Clubs.db"));
+        QVERIFY(clubs);
+        select(clubs); // lists the groups under the node
+        if (!group.isEmpty()) {
+            const Tree::_ItemNode *groupNode = nullptr;
+            for (int row = 0; row < clubs->childCount(); ++row) {
+                if (clubs->child(row)->name() == group)
+                    groupNode = clubs->child(row);
+            }
+            QVERIFY(groupNode);
+            select(groupNode);
+        }
+        ModalDialogDriver driver;
+        answerDb(driver, answer);
+        m_window->miTreeBackup();
+
+        QCOMPARE(driver.boxTexts(), QStringList{message});
+        DbNode *target = localNode(answer.endsWith(QLatin1String(".db")) ? answer : answer + QStringLiteral(".db"));
+        QVERIFY(target);
+        QCOMPARE(names(*target->db()), stored);
+        for (const Contact &contact : target->db()->searchContacts(0, QString())) {
+            QCOMPARE(contact.entities(pim::ENTITY_PHONE).size(), 1);
+            QCOMPARE(contact.entities(pim::ENTITY_GROUP).size(), 1);
+        }
+        QStringList groups;
+        for (const ContactGroup &g : target->db()->listGroups())
+            groups << g.name();
+        QCOMPARE(groups, group.isEmpty() ? sl({"Chess", "Go"}) : QStringList{group});
+    }
+
     // A hidden name would vanish from the list at the next start: refused, nothing made.
     void hiddenNameIsRefused()
     {
@@ -564,9 +619,18 @@ private slots:
         QTRY_COMPARE(tree().deviceCount(Tree::DEVICE_IOS), 0);
     }
 
-    // While a worker writes the shown database, the list draws no picture from it.
-    void photosPausedWhileAWorkerWritesTheShownDatabase()
+    // While a worker writes the shown database (an import into it), or reads it (its backup
+    // into another), the list draws no picture from it.
+    void photosPausedWhileAWorkerUsesTheShownDatabase_data()
     {
+        QTest::addColumn<bool>("backup");
+        QTest::newRow("import writes it") << false;
+        QTest::newRow("backup reads it") << true;
+    }
+
+    void photosPausedWhileAWorkerUsesTheShownDatabase()
+    {
+        QFETCH(bool, backup);
         Contact withPhoto = person(QStringLiteral("Ann Lee"), QStringLiteral("1"));
         withPhoto.addEntity(pim::ENTITY_PHOTO, entity({{pim::photo::Bytes, pngPhoto()}}));
         writeDb(localDbFolder().filePath(QStringLiteral("Pictures.db")), {withPhoto});
@@ -584,16 +648,23 @@ private slots:
             },
             {});
         ModalDialogDriver driver;
-        answerDb(driver, QStringLiteral("Pictures.db"));
+        answerDb(driver, backup ? QStringLiteral("Other") : QStringLiteral("Pictures.db"));
         bool drawnEmptyWhileRunning = false;
         driver.on<ProgressForm>([&](ProgressForm *) {
             const QModelIndex index = m_window->contactsModel().rowIndex(0);
             const QPixmap drawn = m_window->contactsModel().data(index, Qt::DecorationRole).value<QPixmap>();
             drawnEmptyWhileRunning = drawn.toImage() == empty;
         });
-        m_window->miImport();
+        if (backup)
+            m_window->miTreeBackup();
+        else
+            m_window->miImport();
         QVERIFY(driver.seen().contains(QStringLiteral("ProgressForm")));
         QVERIFY(drawnEmptyWhileRunning);
+        if (backup) {
+            QVERIFY(localNode(QStringLiteral("Other.db")));
+            select(shown); // the backup revealed its target
+        }
         // Afterwards the real picture is read again.
         for (int r = 0; r < m_window->contactsModel().contactCount(); ++r) {
             const QModelIndex index = m_window->contactsModel().rowIndex(r);

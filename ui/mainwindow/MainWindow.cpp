@@ -362,7 +362,7 @@ void MainWindow::bindPhotoSource(DbNode *dbNode)
     std::weak_ptr<LocalDb> weak = dbNode ? dbNode->db() : std::shared_ptr<LocalDb>();
     m_contactsModel.setPhotoSource([this, weak](qint64 contactId) {
         const std::shared_ptr<LocalDb> db = weak.lock();
-        if (!db || db.get() == m_photosPausedFor)
+        if (!db || m_photosPaused.contains(db.get()))
             return QByteArray();
         try {
             return db->loadPhotoBytes(contactId);

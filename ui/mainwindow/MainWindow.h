@@ -59,6 +59,9 @@ public:
     // `sourceGroups`: the groups of the database the contacts come from (id -> name).
     void backupContacts(const QList<Contact> &contacts, const QString &defaultName,
                         const QHash<qint64, QString> &sourceGroups = {});
+    // The contacts of `source` (of one group when `groupId` is not 0), read by the worker one at
+    // a time rather than loaded here first.
+    void backupDatabase(const std::shared_ptr<LocalDb> &source, qint64 groupId, const QString &defaultName);
     void transferToAndroid(const QList<Contact> &contacts, const QString &excludedDeviceId,
                            const QHash<qint64, QString> &sourceGroups = {});
     void exportContacts(const QList<Contact> &contacts);
@@ -173,9 +176,15 @@ private:
     void loadAndroidDevice(QString devId, PAndroidConnector connector);
 
     // Runs a worker on `db` under a progress dialog (see TaskRunner). While it runs the contact
-    // list does not read pictures from `db`: the worker has its connection.
+    // list does not read pictures from `db`, nor from `alsoRead`, a database the worker reads:
+    // the worker has their connections.
     bool runWorkerOn(const std::shared_ptr<LocalDb> &db, QWidget *dialogParent, const QString &title,
-                     const std::function<std::unique_ptr<QThread>(ProgressForm *)> &makeWorker);
+                     const std::function<std::unique_ptr<QThread>(ProgressForm *)> &makeWorker,
+                     const LocalDb *alsoRead = nullptr);
+    // The backup's steps around its worker: the target chosen, the worker run on it, the result
+    // shown. `makeWorker` gets the dialog and the target.
+    void runBackup(const QString &defaultName, const LocalDb *alsoRead,
+                   const std::function<std::unique_ptr<QThread>(ProgressForm *, LocalDb *)> &makeWorker);
     // The node holding `db`, found again after a modal step; null when it has gone.
     ItemModelMainTree::_DBItemNode *nodeOf(const LocalDb *db);
     // The device node of `deviceId`; null when there is none.
@@ -227,8 +236,8 @@ private:
     bool m_showContextMenus = true;
     int m_commandDepth = 0;
     QList<std::function<void()>> m_deferredDeviceEvents;
-    // The database a worker writes while the list shows it: its pictures are not read meanwhile.
-    const LocalDb *m_photosPausedFor = nullptr;
+    // The databases a worker uses while the list may show them: their pictures are not read meanwhile.
+    QList<const LocalDb *> m_photosPaused;
     OpenFilePicker m_openFile;
     SaveFilePicker m_saveFile;
 };

@@ -47,12 +47,15 @@ void MainWindow::runDeferredDeviceEvents()
 }
 
 bool MainWindow::runWorkerOn(const std::shared_ptr<LocalDb> &db, QWidget *dialogParent, const QString &title,
-                             const std::function<std::unique_ptr<QThread>(ProgressForm *)> &makeWorker)
+                             const std::function<std::unique_ptr<QThread>(ProgressForm *)> &makeWorker,
+                             const LocalDb *alsoRead)
 {
-    const LocalDb *paused = m_photosPausedFor;
-    m_photosPausedFor = db.get();
+    const qsizetype pausedBefore = m_photosPaused.size();
+    m_photosPaused.append(db.get());
+    if (alsoRead)
+        m_photosPaused.append(alsoRead);
     const bool ok = runTask(dialogParent, title, makeWorker);
-    m_photosPausedFor = paused;
+    m_photosPaused.resize(pausedBefore);
     // Rows drawn meanwhile show the empty picture; read the real ones again.
     bindPhotoSource(currentTreeSelection().dbNode);
     return ok;

@@ -73,14 +73,29 @@ MainWindow::TargetDb MainWindow::chooseTargetDb(const QString &defaultName)
 void MainWindow::backupContacts(const QList<Contact> &contacts, const QString &defaultName,
                                 const QHash<qint64, QString> &sourceGroups)
 {
+    runBackup(defaultName, nullptr, [&](ProgressForm *form, LocalDb *target) {
+        return std::make_unique<BackupContactsToLocalThread>(contacts, target, form, this, sourceGroups);
+    });
+}
+
+void MainWindow::backupDatabase(const std::shared_ptr<LocalDb> &source, qint64 groupId, const QString &defaultName)
+{
+    runBackup(defaultName, source.get(), [&](ProgressForm *form, LocalDb *target) {
+        return std::make_unique<BackupContactsToLocalThread>(source, groupId, target, form, this);
+    });
+}
+
+void MainWindow::runBackup(const QString &defaultName, const LocalDb *alsoRead,
+                           const std::function<std::unique_ptr<QThread>(ProgressForm *, LocalDb *)> &makeWorker)
+{
     CommandScope command(*this);
     const TargetDb target = chooseTargetDb(defaultName);
     if (!target.node)
         return;
     const std::shared_ptr<LocalDb> db = target.node->db(); // held until the worker has ended
-    const bool ok = runWorkerOn(db, nullptr, tr("IDS_STARTING_IMPORT_CONTACTS_FROM_DEVICE"), [&](ProgressForm *form) {
-        return std::make_unique<BackupContactsToLocalThread>(contacts, db.get(), form, this, sourceGroups);
-    });
+    const bool ok = runWorkerOn(
+        db, nullptr, tr("IDS_STARTING_IMPORT_CONTACTS_FROM_DEVICE"),
+        [&](ProgressForm *form) { return makeWorker(form, db.get()); }, alsoRead);
     if (ok) {
         if (DbNode *node = nodeOf(db.get()))
             revealNode(node);
@@ -157,7 +172,14 @@ void MainWindow::transferToAndroid(const QList<Contact> &contacts, const QString
 
 void MainWindow::backupSelection(bool selectedRowsOnly)
 {
-    const CommandContacts source = commandContacts(selectedRowsOnly);
+    if (!selectedRowsOnly) {
+        // A whole node or group can be large: the worker reads it, nothing is loaded here.
+        const TreeSelection sel = currentTreeSelection();
+        if (sel.dbNode && sel.dbNode->db())
+            backupDatabase(sel.dbNode->db(), sel.groupId(), backupName(sel.dbNode));
+        return;
+    }
+    const CommandContacts source = commandContacts(true);
     if (source.ok)
         backupContacts(source.contacts, backupName(source.source), source.groups);
 }
