@@ -449,19 +449,4 @@ void decodeEntity(const QList<QByteArrayView> &fields, pim::EntityType type, Ent
     }
 }
 
-void splitFields(QByteArrayView record, QList<QByteArrayView> &fields)
-{
-    fields.clear();
-    qsizetype start = 0;
-    for (;;) {
-        const qsizetype comma = record.indexOf(',', start);
-        if (comma < 0) {
-            fields.append(record.sliced(start));
-            return;
-        }
-        fields.append(record.sliced(start, comma - start));
-        start = comma + 1;
-    }
-}
-
 } // namespace androidrecord

@@ -25,8 +25,6 @@ bool parseEntityId(const QString &text, int *type, qint64 *contactKey = nullptr,
 // The record's comma-separated fields as views into it (no field holds a comma); at least one.
 void splitFields(QByteArrayView record, QList<QByteArrayView> &fields);
 [[nodiscard]] QString encodeEntity(pim::EntityType type, qint64 contactKey, qint64 contactKey2, const Entity &entity);
-// The record's comma-separated fields as views into it (no field holds a comma), into `fields`.
-void splitFields(QByteArrayView record, QList<QByteArrayView> &fields);
 // `fields` is the record split at every comma, the identifier first.
 void decodeEntity(const QList<QByteArrayView> &fields, pim::EntityType type, Entity &entity);
 void decodeEntity(const QStringList &fields, pim::EntityType type, Entity &entity);

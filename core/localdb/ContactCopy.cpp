@@ -65,7 +65,7 @@ ContactCopier::Result ContactCopier::run(LocalDb &source, qint64 groupId, LocalD
     const auto contactAt = [&](qsizetype i) -> std::optional<Contact> {
         if (i < batchStart || i >= batchStart + batch.size()) {
             batchStart = i;
-            batch = source.loadContacts(ids.mid(i, kBatch));
+            batch = source.loadContactSlots(ids.mid(i, kBatch));
         }
         Contact contact = std::move(batch[i - batchStart]);
         if (contact.id() == 0)

@@ -489,7 +489,7 @@ QList<Contact> LocalDb::searchContacts(qint64 groupId, const QString &keyword)
     return result;
 }
 
-QList<Contact> LocalDb::loadContacts(const QList<qint64> &ids)
+QList<Contact> LocalDb::loadContactSlots(const QList<qint64> &ids)
 {
     ensureOpen();
     QList<Contact> result(ids.size());

@@ -88,9 +88,10 @@ public:
     // The ids of the same contacts, same filters and order, without reading their data: for a
     // loop that loads them one at a time (loadContact).
     [[nodiscard]] QList<qint64> searchContactIds(qint64 groupId, const QString &keyword);
-    // The contacts of `ids`, in that order, read in one pass; an id whose contact is gone gives a
-    // contact without id. For a loop that reads a large book a few hundred contacts at a time.
-    [[nodiscard]] QList<Contact> loadContacts(const QList<qint64> &ids);
+    // The contacts of `ids`, one per id and in that order, read in one pass; an id whose contact
+    // is gone gives a contact without id. For a loop that reads a large book a few hundred
+    // contacts at a time and must keep its place.
+    [[nodiscard]] QList<Contact> loadContactSlots(const QList<qint64> &ids);
     // The same contacts, same filters and order, as list rows only: what a contact list needs
     // to show 100k contacts at once. Picture bytes are left in the database (loadPhotoBytes).
     [[nodiscard]] QList<ContactSummary> listContactSummaries(qint64 groupId, const QString &keyword);
