@@ -5,7 +5,9 @@
 demo_dir="${XDG_RUNTIME_DIR:-/tmp}/qcp-android-demo-$(id -u)"
 peers="$(pwd)/tests/peers"
 mkdir -p "$demo_dir"
-if [ ! -e "$demo_dir/book.json" ]; then
+# Made again when the simulator or its pictures changed since (a book of an older version).
+if [ ! -e "$demo_dir/book.json" ] || [ "$peers/android_sim.py" -nt "$demo_dir/book.json" ] \
+    || [ "$peers/portraits.py" -nt "$demo_dir/book.json" ]; then
     python3 "$peers/android_sim.py" generate --count 300 --photos-every 3 --out "$demo_dir/book.json"
 fi
 cat > "$demo_dir/phones.json" <<JSON
