@@ -314,6 +314,35 @@ private slots:
         QVERIFY(ui().lbDisplayKeyword->isHidden());
     }
 
+    // Emptying the search box shows the whole list again at once, by its clear button or by
+    // Escape; no Return needed, no keyword banner left behind.
+    void clearingTheSearchShowsEverything_data()
+    {
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("box emptied") << false;
+        QTest::newRow("Escape") << true;
+    }
+
+    void clearingTheSearchShowsEverything()
+    {
+        QFETCH(bool, escape);
+        select(localDbIndex(0));
+        const int all = m_window->contactsModel().rowCount();
+        ui().txtKeyword->setText(QStringLiteral("555"));
+        QTest::keyClick(ui().txtKeyword, Qt::Key_Return);
+        QCOMPARE(m_window->contactsModel().rowCount(), 1);
+        QVERIFY(!ui().lbDisplayKeyword->isHidden());
+        if (escape) {
+            QTest::keyClick(ui().txtKeyword, Qt::Key_Escape);
+        } else {
+            ui().txtKeyword->clear(); // what the box's clear button does
+        }
+        QVERIFY(ui().txtKeyword->text().isEmpty());
+        QCOMPARE(m_window->contactsModel().rowCount(), all);
+        QCOMPARE(ui().lbTotal->text(), QStringLiteral("Total:%1").arg(all));
+        QVERIFY(ui().lbDisplayKeyword->isHidden());
+    }
+
     void selectingAContactShowsIt()
     {
         select(localDbIndex(0));

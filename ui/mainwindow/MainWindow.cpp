@@ -28,6 +28,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QKeyEvent>
 #include <QResizeEvent>
 #include <QSplitter>
 #include <QStatusBar>
@@ -80,6 +81,13 @@ MainWindow::MainWindow(QWidget *parent, bool watchDevices)
     connect(m_ui->treeContacts, &QTreeView::doubleClicked, this, &MainWindow::onContactsTreeItemDoubleClicked);
     connect(m_ui->btnSearch, &QToolButton::pressed, this, &MainWindow::onBtnSearchPressed);
     connect(m_ui->txtKeyword, &QLineEdit::returnPressed, this, &MainWindow::onBtnSearchPressed);
+    // Emptying the box (its clear button, Escape, deleting the word) ends the search at once:
+    // the whole list comes back without Return.
+    connect(m_ui->txtKeyword, &QLineEdit::textChanged, this, [this](const QString &text) {
+        if (text.trimmed().isEmpty() && !m_ui->lbDisplayKeyword->isHidden())
+            onBtnSearchPressed();
+    });
+    m_ui->txtKeyword->installEventFilter(this);
 
     buildStatusBar();
     buildMenus();
@@ -577,6 +585,16 @@ void MainWindow::contactCreateContextMenu()
         add(tr("IDS_MI_DEL_SELECTIONS"), "del.png", &MainWindow::miContactDel);
     }
     popUp(menu);
+}
+
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_ui->txtKeyword && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape && !m_ui->txtKeyword->text().isEmpty()) {
+        m_ui->txtKeyword->clear();
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void MainWindow::resizeEvent(QResizeEvent *event)

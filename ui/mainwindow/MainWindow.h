@@ -152,6 +152,7 @@ public slots:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     // Marks a command as running for its lifetime. Device events that arrive meanwhile (from a
