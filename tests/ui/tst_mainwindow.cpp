@@ -17,6 +17,9 @@
 #include <QMessageBox>
 #include <QSplitter>
 #include <QTimer>
+#include <QToolBar>
+#include <QToolTip>
+#include <QHelpEvent>
 #include <QTest>
 #include <QTranslator>
 
@@ -343,6 +346,65 @@ private slots:
         QVERIFY(ui().lbDisplayKeyword->isHidden());
     }
 
+    // Whenever the list is replaced, the contact view and the actions follow its (empty)
+    // selection: a contact that is no longer listed is neither shown nor offered for saving.
+    void viewFollowsTheReplacedList_data()
+    {
+        QTest::addColumn<QString>("keyword");  // typed and searched; "<root>": a root selected instead
+        QTest::addColumn<QString>("shownName"); // the contact shown afterwards; empty: none
+        QTest::addColumn<bool>("commandsOn");   // export, print and delete
+        QTest::newRow("search without hits") << QStringLiteral("zzz") << QString() << false;
+        QTest::newRow("search with a hit") << QStringLiteral("555") << QStringLiteral("Bob Brown") << true;
+        QTest::newRow("root selected") << QStringLiteral("<root>") << QString() << false;
+    }
+
+    void viewFollowsTheReplacedList()
+    {
+        QFETCH(QString, keyword);
+        QFETCH(QString, shownName);
+        QFETCH(bool, commandsOn);
+        const auto shownNames = [this] {
+            QStringList names;
+            for (const QLabel *label : ui().wdContactInfo->findChildren<QLabel *>())
+                if (label->isVisibleTo(ui().wdContactInfo) && !label->text().isEmpty())
+                    names << label->text();
+            return names.join(u'|');
+        };
+        select(localDbIndex(0));
+        // "ann lee" has no phone with 555 and is listed last.
+        ui().treeContacts->selectionModel()->select(m_window->contactsModel().rowIndex(2),
+                                                    QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        QCOMPARE(ui().wdContactInfo->contact().fullName(), QStringLiteral("ann lee"));
+        QVERIFY(shownNames().contains(QStringLiteral("ann lee")));
+
+        if (keyword == QLatin1String("<root>")) {
+            select(m_window->treeModel().index(0, 0));
+        } else {
+            ui().txtKeyword->setText(keyword);
+            QTest::keyClick(ui().txtKeyword, Qt::Key_Return);
+        }
+        QVERIFY2(!shownNames().contains(QStringLiteral("ann lee")), qPrintable(shownNames()));
+        QCOMPARE(ui().wdContactInfo->contact().fullName(), shownName);
+        if (shownName.isEmpty()) {
+            QCOMPARE(ui().wdContactInfo->contact().id(), 0);
+            QVERIFY(!ui().treeContacts->selectionModel()->hasSelection());
+        } else {
+            QVERIFY(shownNames().contains(shownName));
+        }
+        QCOMPARE(actions().exportContacts->isEnabled(), commandsOn);
+        QCOMPARE(actions().print->isEnabled(), commandsOn);
+        QCOMPARE(actions().del->isEnabled(), commandsOn);
+        QCOMPARE(actions().import->isEnabled(), true);
+
+        // Ending the search gives the node's commands back.
+        if (keyword != QLatin1String("<root>")) {
+            ui().txtKeyword->clear();
+            QCOMPARE(m_window->contactsModel().rowCount(), 3);
+            QVERIFY(actions().exportContacts->isEnabled());
+            QVERIFY(actions().del->isEnabled());
+        }
+    }
+
     void selectingAContactShowsIt()
     {
         select(localDbIndex(0));
@@ -391,6 +453,77 @@ private slots:
                  qPrintable(boxes.seen().first().text));
         QVERIFY(!m_window->ui().treeMain->selectionModel()->hasSelection());
         QCOMPARE(broken.size(), 2048); // the file is left alone
+    }
+
+    // Every toolbar button names its command when the pointer rests on it: the buttons show
+    // icons only.
+    void toolbarButtonsNameTheirCommand_data()
+    {
+        QTest::addColumn<QString>("text");
+        for (const char *text : {"Backup Contacts", "iPhone to Android", "Android to Android",
+                                 "Restore Contacts to Android", "Export Contacts to File", "Print Contacts",
+                                 "Add Contact", "Import from File", "Import from iTunes", "Delete Contact"})
+            QTest::newRow(text) << QString::fromLatin1(text);
+    }
+
+    void toolbarButtonsNameTheirCommand()
+    {
+        QFETCH(QString, text);
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QAction *action = nullptr;
+        for (QAction *a : ui().toolBar->actions())
+            if (a->text() == text)
+                action = a;
+        QVERIFY(action);
+        QWidget *button = ui().toolBar->widgetForAction(action);
+        QVERIFY(button);
+        QCOMPARE(button->toolTip(), text);
+        QHelpEvent hover(QEvent::ToolTip, QPoint(5, 5), button->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(button, &hover);
+        QTRY_VERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), text);
+        QToolTip::hideText();
+    }
+
+    // When no browser or file manager takes a page or folder, a box shows its address or path,
+    // selectable so it can be copied, instead of nothing happening. The offscreen platform
+    // opens nothing, as a desktop without a browser.
+    void unopenedPagesAndFoldersAreShown_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("shown"); // part of the box's text
+        QTest::newRow("Open Database Folder") << QStringLiteral("folder") << QString(); // the folder's path
+        QTest::newRow("Help") << QStringLiteral("help") << QStringLiteral("https://quillmarten.example/help.html");
+        QTest::newRow("Feedback") << QStringLiteral("feedback") << QStringLiteral("https://quillmarten.example/support.html");
+        QTest::newRow("Check update") << QStringLiteral("update") << QStringLiteral("https://quillmarten.example/sms_check_update.php?pid=");
+        QTest::newRow("status-bar link") << QStringLiteral("link") << QStringLiteral("https://quillmarten.example");
+    }
+
+    void unopenedPagesAndFoldersAreShown()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, shown);
+        if (shown.isEmpty())
+            shown = QDir::toNativeSeparators(localDbFolder().absolutePath());
+        ModalBoxWatcher boxes(QMessageBox::Ok, [] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            return box && box->textInteractionFlags().testFlag(Qt::TextSelectableByMouse);
+        });
+        if (command == QLatin1String("folder"))
+            m_window->miOpenFolder();
+        else if (command == QLatin1String("help"))
+            m_window->miHelpHelp();
+        else if (command == QLatin1String("feedback"))
+            m_window->miHelpFeedback();
+        else if (command == QLatin1String("update"))
+            m_window->miToolsCheckForUpdate();
+        else
+            emit m_window->findChild<QLabel *>(QStringLiteral("lbStatusLink"))->linkActivated(QStringLiteral("https://quillmarten.example"));
+        QCOMPARE(boxes.seen().size(), 1);
+        QVERIFY2(boxes.seen().first().text.contains(shown), qPrintable(boxes.seen().first().text));
+        QVERIFY(boxes.seen().first().probe); // the address can be selected and copied
+        QVERIFY(boxes.seen().first().flags.testFlag(Qt::FramelessWindowHint));
     }
 
     void noRawKeysAnywhere()
