@@ -107,8 +107,9 @@ MainWindow::MainWindow(QWidget *parent, bool watchDevices)
         setUpDevices();
     loadLocalDatabases();
     m_ui->treeMain->expandAll();
-    // Below this the toolbar, the three panes and the search row no longer fit side by side.
-    setMinimumSize(760, 480);
+    // Below this the toolbar's buttons, the three panes and the search row no longer fit.
+    ensurePolished();
+    setMinimumSize(qMax(760, m_ui->toolBar->sizeHint().width()), 480);
     restoreLayout();
 }
 
