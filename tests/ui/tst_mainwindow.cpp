@@ -408,6 +408,23 @@ private slots:
         }
     }
 
+    // Selecting another node while a search shows ends the search and lists the node once.
+    void otherNodeDuringASearchIsListedOnce()
+    {
+        writeDb(QStringLiteral("Work.db"), {person(QStringLiteral("Cy"), QStringLiteral("555"))});
+        m_window = std::make_unique<MainWindow>(nullptr, false);
+        select(localDbIndex(0));
+        ui().txtKeyword->setText(QStringLiteral("555"));
+        QTest::keyClick(ui().txtKeyword, Qt::Key_Return);
+        QVERIFY(!ui().lbDisplayKeyword->isHidden());
+        QSignalSpy resets(&m_window->contactsModel(), &QAbstractItemModel::modelReset);
+        select(localDbIndex(1));
+        QCOMPARE(resets.size(), 1);
+        QVERIFY(ui().txtKeyword->text().isEmpty());
+        QVERIFY(ui().lbDisplayKeyword->isHidden());
+        QCOMPARE(ui().lbTotal->text(), QStringLiteral("Total:%1").arg(m_window->contactsModel().rowCount()));
+    }
+
     void selectingAContactShowsIt()
     {
         select(localDbIndex(0));

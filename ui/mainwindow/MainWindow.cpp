@@ -435,8 +435,9 @@ void MainWindow::onMainTreeItemSelected(const QItemSelection &, const QItemSelec
         return;
     }
     enableActions(sel);
-    m_ui->txtKeyword->clear();
+    // The banner goes first: emptying the box while it shows would list the node once more.
     m_ui->lbDisplayKeyword->hide();
+    m_ui->txtKeyword->clear();
     try {
         if (sel.dbNode->childCount() == 0) {
             m_treeModel.refreshGroups(sel.dbNode);
