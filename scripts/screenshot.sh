@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Takes a real screenshot of the main window under Xvfb, with a generated address book selected
-# and one contact shown. Usage: scripts/screenshot.sh [OUT.png] [CONTACTS] [MODE]
+# and one contact shown. Usage: scripts/screenshot.sh [OUT.png] [CONTACTS] [MODE] [SIZE]
+# SIZE: the window's size, WxH (default 1280x800); the virtual screen is made to hold it.
 # MODE, a window over the main one: progress, error, dbsel (the database chooser of a backup),
 # dbsel-refused (it refusing a name), group (the group chooser), about, android-chooser (the
 # phone chooser of a transfer).
@@ -11,6 +12,10 @@ cd "$(dirname "$0")/.."
 out=$(realpath -m "${1:-screenshot.png}")
 count=${2:-500}
 over=${3:-}
+size=${4:-1280x800}
+width=${size%x*}
+height=${size#*x}
+screen="$(( width > 1280 ? width : 1280 ))x$(( height > 800 ? height : 800 ))x24"
 scripts/install-deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DQCP_BUILD_TESTS=OFF >/dev/null
 cmake --build build --target contact-porter-screenshot generate-addressbook >/dev/null
@@ -30,9 +35,9 @@ if [ "$over" = demo ] || [ "$over" = android ]; then
     if [ "$over" = demo ]; then
         . scripts/iphone-demo-env.sh
     fi
-    xvfb-run -a -s "-screen 0 1280x800x24" \
-        build/app/contact-porter-screenshot "$out" --devices --wait 25 --row 2 --size 1280x800
+    xvfb-run -a -s "-screen 0 $screen" \
+        build/app/contact-porter-screenshot "$out" --devices --wait 25 --row 2 --size "$size"
     exit
 fi
-xvfb-run -a -s "-screen 0 1280x800x24" \
-    build/app/contact-porter-screenshot "$out" --db Family.db --row 3 --size 1280x800 ${over:+--over "$over"}
+xvfb-run -a -s "-screen 0 $screen" \
+    build/app/contact-porter-screenshot "$out" --db Family.db --row 3 --size "$size" ${over:+--over "$over"}

@@ -722,6 +722,29 @@ void LocalDb::readEntityValues(const Sqlite3Cursor &cursor, pim::EntityType type
     }
 }
 
+int LocalDb::countContacts(qint64 groupId)
+{
+    ensureOpen();
+    Sqlite3Sql sql("select count(distinct contact_id) from data");
+    appendContactFilter(sql, groupId, QString());
+    Sqlite3Cursor c = m_db.queryThrow(sql);
+    return c.moveNext() ? c.getInt(0) : 0;
+}
+
+QHash<qint64, int> LocalDb::countGroupMembers()
+{
+    ensureOpen();
+    const QString groupColumn = Entity::keyOfColumn(pim::group::RowId);
+    Sqlite3Sql sql(QStringLiteral("select %1,count(distinct contact_id) from data where type=? group by %1")
+                       .arg(groupColumn));
+    sql.addIntParam(pim::code(pim::ENTITY_GROUP));
+    QHash<qint64, int> counts;
+    Sqlite3Cursor c = m_db.queryThrow(sql);
+    while (c.moveNext())
+        counts.insert(c.getText(0).toLongLong(), c.getInt(1));
+    return counts;
+}
+
 QList<ContactGroup> LocalDb::listGroups()
 {
     ensureOpen();

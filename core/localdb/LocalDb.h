@@ -4,6 +4,7 @@
 #include "core/model/Contact.h"
 #include "core/model/ContactSummary.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -95,6 +96,10 @@ public:
     // The same contacts, same filters and order, as list rows only: what a contact list needs
     // to show 100k contacts at once. Picture bytes are left in the database (loadPhotoBytes).
     [[nodiscard]] QList<ContactSummary> listContactSummaries(qint64 groupId, const QString &keyword);
+    // How many contacts searchContacts(groupId, "") lists, counted without reading them.
+    [[nodiscard]] int countContacts(qint64 groupId);
+    // The number of listed contacts of every group that has some, by group id.
+    [[nodiscard]] QHash<qint64, int> countGroupMembers();
     // The bytes of the contact's first photo; empty when it has none.
     [[nodiscard]] QByteArray loadPhotoBytes(qint64 contactId);
 

@@ -882,6 +882,46 @@ private slots:
         QCOMPARE(storedNames(path), QStringList{QStringLiteral("Earlier")});
         nextBatchIsDurable(db);
     }
+
+    // The counts the tree shows agree with what the list shows: contacts with data rows only,
+    // a group's members once each however many memberships they hold.
+    void countsAgreeWithTheList()
+    {
+        LocalDb db(freshPath());
+        db.create();
+        QCOMPARE(db.countContacts(0), 0);
+        QVERIFY(db.countGroupMembers().isEmpty());
+        db.beginTransaction();
+        const qint64 friends = db.ensureGroup(QStringLiteral("Friends"));
+        const qint64 work = db.ensureGroup(QStringLiteral("Work"));
+        (void)db.ensureGroup(QStringLiteral("Empty"));
+        const qint64 bob = addContact(db, QStringLiteral("Bob"),
+                                      {{pim::ENTITY_PHONE, entity({{pim::phone::Number, QStringLiteral("1")}})},
+                                       {pim::ENTITY_EMAIL, entity({{pim::email::Address, QStringLiteral("b@x")}})}});
+        const qint64 anna = addContact(db, QStringLiteral("Anna"),
+                                       {{pim::ENTITY_NOTE, entity({{pim::note::Text, QStringLiteral("n")}})}});
+        const qint64 cy = addContact(db, QStringLiteral("Cy"),
+                                     {{pim::ENTITY_NOTE, entity({{pim::note::Text, QStringLiteral("c")}})}});
+        (void)db.setContactGroup(bob, friends, QStringLiteral("Friends"));
+        // A second membership row of the same group, as an imported file may bring.
+        Entity again = entity({{pim::group::RowId, QString::number(friends)}, {pim::group::Name, QStringLiteral("Friends")}});
+        db.insertEntity(bob, pim::ENTITY_GROUP, again);
+        (void)db.setContactGroup(anna, friends, QStringLiteral("Friends"));
+        (void)db.setContactGroup(cy, work, QStringLiteral("Work"));
+        Contact empty(0, QString(), QStringLiteral("No Data"));
+        db.insertContact(empty);
+        db.endTransaction(true);
+
+        QCOMPARE(db.countContacts(0), int(db.searchContacts(0, QString()).size()));
+        QCOMPARE(db.countContacts(0), 3);
+        QCOMPARE(db.countContacts(friends), 2);
+        QCOMPARE(db.countContacts(work), 1);
+        const QHash<qint64, int> members = db.countGroupMembers();
+        QCOMPARE(members.value(friends), int(db.searchContacts(friends, QString()).size()));
+        QCOMPARE(members.value(work), 1);
+        QCOMPARE(members.size(), 2); // the empty group has no entry
+    }
+
 };
 
 QTEST_GUILESS_MAIN(TestLocalDb)

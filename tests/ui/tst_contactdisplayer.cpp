@@ -10,6 +10,13 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPixmap>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QTimer>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QTextDocument>
 
 using namespace testing;
 
@@ -304,6 +311,78 @@ private slots:
         QCOMPARE(view.widget()->width(), view.viewport()->width());
     }
 
+    // At any width of the pane every line is whole or cut with an ellipsis and its whole text
+    // in the tooltip; nothing runs past the right edge, nothing is cut off at the bottom of a
+    // line, and the view scrolls down when the lines are taller than it.
+    void narrowAndWidePanesClipNothing_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("narrowest") << 0; // the view's own minimum
+        QTest::newRow("240") << 240;
+        QTest::newRow("320") << 320;
+        QTest::newRow("520") << 520;
+        QTest::newRow("1100") << 1100;
+    }
+
+    void narrowAndWidePanesClipNothing()
+    {
+        QFETCH(int, width);
+        const QString longName = s("Aaron Jonathan Featherstonehaugh-Cholmondeley");
+        const QString longMail = s("aaron.jonathan.featherstonehaugh22@posteo.de");
+        const QString longStreet = s("Kurfürstendammstraßenverwaltungsgebäude 221b");
+        Contact c = everyTypeContact(longName);
+        c.addEntity(pim::ENTITY_EMAIL, entity({{pim::email::Address, longMail}, {pim::email::Label, s("1")}}));
+        c.addEntity(pim::ENTITY_POSTAL, entity({{pim::postal::Street, longStreet}, {pim::postal::Label, s("1")}}));
+        for (int i = 0; i < 12; ++i)
+            c.addEntity(pim::ENTITY_PHONE, entity({{pim::phone::Number, s("+49 30 %1").arg(i)}, {pim::phone::Label, s("2")}}));
+
+        ContactDisplayer view;
+        view.resize(qMax(width, view.minimumWidth()), 400);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.showContact(c);
+        QTRY_COMPARE(view.widget()->width(), view.viewport()->width());
+
+        QStringList tips;
+        for (QLabel *label : labelsOf(view)) {
+            if (label->accessibleName() == QStringLiteral("imgPhoto"))
+                continue;
+            const QRect inView(label->mapTo(view.viewport(), QPoint(0, 0)), label->size());
+            QVERIFY2(inView.right() < view.viewport()->width(), qPrintable(label->text()));
+            QVERIFY2(label->height() >= label->heightForWidth(label->width()), qPrintable(label->text()));
+            // No run of the shown text is wider than the line.
+            QFont font = label->font();
+            if (label->textFormat() == Qt::RichText)
+                font.setBold(true);
+            QTextDocument plain;
+            plain.setHtml(label->text());
+            const QString shown = label->textFormat() == Qt::RichText ? plain.toPlainText() : label->text();
+            for (const QString &run : shown.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+                QVERIFY2(QFontMetrics(font).horizontalAdvance(run) <= label->contentsRect().width(),
+                         qPrintable(run + QStringLiteral(" in ") + QString::number(label->width())));
+            if (shown.contains(QChar(0x2026)))
+                tips << label->toolTip();
+        }
+        // What was cut can still be read whole.
+        const QString all = tips.join(u'\n');
+        for (const QString &whole : {longMail, longStreet}) {
+            bool shownWhole = false;
+            for (QLabel *label : labelsOf(view))
+                shownWhole = shownWhole || label->text().contains(whole);
+            QVERIFY2(shownWhole || all.contains(whole), qPrintable(whole));
+        }
+        if (width >= 1100) {
+            QVERIFY(tips.isEmpty()); // wide enough: nothing cut
+        }
+        if (width <= 320) {
+            QVERIFY(!tips.isEmpty()); // the address cannot fit: it is cut, not clipped
+        }
+        // Twelve phones and more do not fit 400 pixels: the view scrolls.
+        QTRY_VERIFY(view.verticalScrollBar()->isVisible());
+        QVERIFY(view.widget()->height() > view.viewport()->height());
+        QCOMPARE(view.verticalScrollBar()->maximum(), view.widget()->height() - view.viewport()->height());
+    }
+
     void clearDisplayEmptiesTheView()
     {
         ContactDisplayer view;
@@ -313,25 +392,35 @@ private slots:
         QVERIFY(view.contact().fullName().isEmpty());
     }
 
+    // The proposed name and the dialog's filter follow the picture's real type, read from its
+    // bytes; the bytes are saved unchanged.
     void photoClick_data()
     {
         QTest::addColumn<QString>("fullName");
+        QTest::addColumn<QByteArray>("format");
         QTest::addColumn<QString>("proposedName");
-        QTest::newRow("plain name") << QStringLiteral("Ann Lee") << QStringLiteral("Ann Lee.jpg");
-        QTest::newRow("slashes stay in home") << QStringLiteral("../../etc/x") << QStringLiteral(".._.._etc_x.jpg");
-        QTest::newRow("backslash") << QStringLiteral("A\\B") << QStringLiteral("A_B.jpg");
+        QTest::addColumn<QString>("filter"); // the dialog's first filter
+        const QString jpegFilter = QStringLiteral("JPEG image (*.jpg *.jpeg)");
+        const QString pngFilter = QStringLiteral("PNG image (*.png)");
+        QTest::newRow("plain name") << QStringLiteral("Ann Lee") << QByteArray("JPEG") << QStringLiteral("Ann Lee.jpg") << jpegFilter;
+        QTest::newRow("slashes stay in home") << QStringLiteral("../../etc/x") << QByteArray("JPEG")
+                                              << QStringLiteral(".._.._etc_x.jpg") << jpegFilter;
+        QTest::newRow("backslash") << QStringLiteral("A\\B") << QByteArray("JPEG") << QStringLiteral("A_B.jpg") << jpegFilter;
+        QTest::newRow("PNG picture") << QStringLiteral("Ann Lee") << QByteArray("PNG") << QStringLiteral("Ann Lee.png") << pngFilter;
     }
 
     void photoClick()
     {
         QFETCH(QString, fullName);
+        QFETCH(QByteArray, format);
         QFETCH(QString, proposedName);
-        const QByteArray png = pictureBytes("PNG");
+        QFETCH(QString, filter);
+        const QByteArray bytes = pictureBytes(format.constData());
         Contact c = named(fullName);
-        c.addEntity(pim::ENTITY_PHOTO, entity({{pim::photo::Bytes, png}}));
+        c.addEntity(pim::ENTITY_PHOTO, entity({{pim::photo::Bytes, bytes}}));
         ContactDisplayer view;
         QStringList proposals;
-        const QString target = m_home.filePath(QStringLiteral("saved.jpg"));
+        const QString target = m_home.filePath(QStringLiteral("saved.pic"));
         QFile::remove(target);
         view.setSaveFileNameAsker([&](const QString &proposed) {
             proposals << proposed;
@@ -343,6 +432,8 @@ private slots:
         view.showContact(c);
         QLabel *photo = photoOf(view);
         QVERIFY(photo);
+        QVERIFY(!photo->toolTip().isEmpty()); // the click is announced
+        QCOMPARE(view.photoFileFilter().split(QStringLiteral(";;")).first(), filter);
 
         QTest::mousePress(photo, Qt::RightButton);
         QVERIFY(proposals.isEmpty());
@@ -353,8 +444,44 @@ private slots:
         QCOMPARE(QFileInfo(proposals.value(0)).absolutePath(), QDir::homePath());
         QFile saved(target);
         QVERIFY(saved.open(QIODevice::ReadOnly));
-        QCOMPARE(saved.readAll(), png); // the stored bytes unchanged, PNG stays PNG
+        QCOMPARE(saved.readAll(), bytes); // the stored bytes unchanged, PNG stays PNG
         QVERIFY(warnings.isEmpty());
+    }
+
+    // The photo's context menu offers the same save; a right click on it opens that menu.
+    void photoContextMenuSaves()
+    {
+        Contact c = named(QStringLiteral("Ann"));
+        c.addEntity(pim::ENTITY_PHOTO, entity({{pim::photo::Bytes, pictureBytes("JPEG")}}));
+        ContactDisplayer view;
+        int asked = 0;
+        view.setSaveFileNameAsker([&asked](const QString &) {
+            ++asked;
+            return QString();
+        });
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.showContact(c);
+        QLabel *photo = photoOf(view);
+        QVERIFY(photo);
+
+        QStringList offered;
+        QTimer::singleShot(50, [&offered] {
+            if (QWidget *popup = QApplication::activePopupWidget()) {
+                for (const QAction *a : popup->actions())
+                    offered << a->text();
+                popup->close();
+            }
+        });
+        QContextMenuEvent request(QContextMenuEvent::Mouse, QPoint(5, 5), photo->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(photo, &request);
+        QCOMPARE(offered, QStringList{QStringLiteral("Save Photo As\u2026")});
+        QCOMPARE(asked, 0);
+
+        const std::unique_ptr<QMenu> menu(view.newPhotoMenu(nullptr));
+        QCOMPARE(menu->actions().size(), 1);
+        menu->actions().first()->trigger();
+        QCOMPARE(asked, 1);
     }
 
     void photoClickCancelledWritesNothing()
@@ -386,7 +513,9 @@ private slots:
         view.showContact(c);
         QTest::mousePress(photoOf(view), Qt::LeftButton);
         QCOMPARE(warnings.size(), 1);
-        QVERIFY(!warnings.first().isEmpty());
+        // It says what failed and where.
+        QVERIFY2(warnings.first().contains(QStringLiteral("could not be saved")), qPrintable(warnings.first()));
+        QVERIFY2(warnings.first().contains(QDir::toNativeSeparators(target)), qPrintable(warnings.first()));
         QVERIFY(!QFile::exists(target));
     }
 

@@ -4,6 +4,7 @@
 #include "ui/mainwindow/MainWindow.h"
 #include "ui/mainwindow/MainWindowUi.h"
 #include "ui/tree/MyTreeView.h"
+#include "ui/tree/TreeItemDelegate.h"
 #include "core/folders/DataFolders.h"
 #include "ModalBoxWatcher.h"
 
@@ -17,6 +18,11 @@
 #include <QMessageBox>
 #include <QSplitter>
 #include <QTimer>
+#include <QSignalSpy>
+#include <QStyleOptionViewItem>
+#include <QToolBar>
+#include <QToolTip>
+#include <QHelpEvent>
 #include <QTest>
 #include <QTranslator>
 
@@ -343,6 +349,82 @@ private slots:
         QVERIFY(ui().lbDisplayKeyword->isHidden());
     }
 
+    // Whenever the list is replaced, the contact view and the actions follow its (empty)
+    // selection: a contact that is no longer listed is neither shown nor offered for saving.
+    void viewFollowsTheReplacedList_data()
+    {
+        QTest::addColumn<QString>("keyword");  // typed and searched; "<root>": a root selected instead
+        QTest::addColumn<QString>("shownName"); // the contact shown afterwards; empty: none
+        QTest::addColumn<bool>("commandsOn");   // export, print and delete
+        QTest::newRow("search without hits") << QStringLiteral("zzz") << QString() << false;
+        QTest::newRow("search with a hit") << QStringLiteral("555") << QStringLiteral("Bob Brown") << true;
+        QTest::newRow("root selected") << QStringLiteral("<root>") << QString() << false;
+    }
+
+    void viewFollowsTheReplacedList()
+    {
+        QFETCH(QString, keyword);
+        QFETCH(QString, shownName);
+        QFETCH(bool, commandsOn);
+        const auto shownNames = [this] {
+            QStringList names;
+            for (const QLabel *label : ui().wdContactInfo->findChildren<QLabel *>())
+                if (label->isVisibleTo(ui().wdContactInfo) && !label->text().isEmpty())
+                    names << label->text();
+            return names.join(u'|');
+        };
+        select(localDbIndex(0));
+        // "ann lee" has no phone with 555 and is listed last.
+        ui().treeContacts->selectionModel()->select(m_window->contactsModel().rowIndex(2),
+                                                    QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        QCOMPARE(ui().wdContactInfo->contact().fullName(), QStringLiteral("ann lee"));
+        QVERIFY(shownNames().contains(QStringLiteral("ann lee")));
+
+        if (keyword == QLatin1String("<root>")) {
+            select(m_window->treeModel().index(0, 0));
+        } else {
+            ui().txtKeyword->setText(keyword);
+            QTest::keyClick(ui().txtKeyword, Qt::Key_Return);
+        }
+        QVERIFY2(!shownNames().contains(QStringLiteral("ann lee")), qPrintable(shownNames()));
+        QCOMPARE(ui().wdContactInfo->contact().fullName(), shownName);
+        if (shownName.isEmpty()) {
+            QCOMPARE(ui().wdContactInfo->contact().id(), 0);
+            QVERIFY(!ui().treeContacts->selectionModel()->hasSelection());
+        } else {
+            QVERIFY(shownNames().contains(shownName));
+        }
+        QCOMPARE(actions().exportContacts->isEnabled(), commandsOn);
+        QCOMPARE(actions().print->isEnabled(), commandsOn);
+        QCOMPARE(actions().del->isEnabled(), commandsOn);
+        QCOMPARE(actions().import->isEnabled(), true);
+
+        // Ending the search gives the node's commands back.
+        if (keyword != QLatin1String("<root>")) {
+            ui().txtKeyword->clear();
+            QCOMPARE(m_window->contactsModel().rowCount(), 3);
+            QVERIFY(actions().exportContacts->isEnabled());
+            QVERIFY(actions().del->isEnabled());
+        }
+    }
+
+    // Selecting another node while a search shows ends the search and lists the node once.
+    void otherNodeDuringASearchIsListedOnce()
+    {
+        writeDb(QStringLiteral("Work.db"), {person(QStringLiteral("Cy"), QStringLiteral("555"))});
+        m_window = std::make_unique<MainWindow>(nullptr, false);
+        select(localDbIndex(0));
+        ui().txtKeyword->setText(QStringLiteral("555"));
+        QTest::keyClick(ui().txtKeyword, Qt::Key_Return);
+        QVERIFY(!ui().lbDisplayKeyword->isHidden());
+        QSignalSpy resets(&m_window->contactsModel(), &QAbstractItemModel::modelReset);
+        select(localDbIndex(1));
+        QCOMPARE(resets.size(), 1);
+        QVERIFY(ui().txtKeyword->text().isEmpty());
+        QVERIFY(ui().lbDisplayKeyword->isHidden());
+        QCOMPARE(ui().lbTotal->text(), QStringLiteral("Total:%1").arg(m_window->contactsModel().rowCount()));
+    }
+
     void selectingAContactShowsIt()
     {
         select(localDbIndex(0));
@@ -391,6 +473,260 @@ private slots:
                  qPrintable(boxes.seen().first().text));
         QVERIFY(!m_window->ui().treeMain->selectionModel()->hasSelection());
         QCOMPARE(broken.size(), 2048); // the file is left alone
+    }
+
+    // Every toolbar button names its command when the pointer rests on it: the buttons show
+    // icons only.
+    void toolbarButtonsNameTheirCommand_data()
+    {
+        QTest::addColumn<QString>("text");
+        for (const char *text : {"Backup Contacts", "iPhone to Android", "Android to Android",
+                                 "Restore Contacts to Android", "Export Contacts to File", "Print Contacts",
+                                 "Add Contact", "Import from File", "Import from iTunes", "Delete Contact"})
+            QTest::newRow(text) << QString::fromLatin1(text);
+    }
+
+    void toolbarButtonsNameTheirCommand()
+    {
+        QFETCH(QString, text);
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QAction *action = nullptr;
+        for (QAction *a : ui().toolBar->actions())
+            if (a->text() == text)
+                action = a;
+        QVERIFY(action);
+        QWidget *button = ui().toolBar->widgetForAction(action);
+        QVERIFY(button);
+        QCOMPARE(button->toolTip(), text);
+        QHelpEvent hover(QEvent::ToolTip, QPoint(5, 5), button->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(button, &hover);
+        QTRY_VERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), text);
+        QToolTip::hideText();
+    }
+
+    // When no browser or file manager takes a page or folder, a box shows its address or path,
+    // selectable so it can be copied, instead of nothing happening. The offscreen platform
+    // opens nothing, as a desktop without a browser.
+    void unopenedPagesAndFoldersAreShown_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("shown"); // part of the box's text
+        QTest::newRow("Open Database Folder") << QStringLiteral("folder") << QString(); // the folder's path
+        QTest::newRow("Help") << QStringLiteral("help") << QStringLiteral("https://quillmarten.example/help.html");
+        QTest::newRow("Feedback") << QStringLiteral("feedback") << QStringLiteral("https://quillmarten.example/support.html");
+        QTest::newRow("Check update") << QStringLiteral("update") << QStringLiteral("https://quillmarten.example/sms_check_update.php?pid=");
+        QTest::newRow("status-bar link") << QStringLiteral("link") << QStringLiteral("https://quillmarten.example");
+    }
+
+    void unopenedPagesAndFoldersAreShown()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, shown);
+        if (shown.isEmpty())
+            shown = QDir::toNativeSeparators(localDbFolder().absolutePath());
+        ModalBoxWatcher boxes(QMessageBox::Ok, [] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            return box && box->textInteractionFlags().testFlag(Qt::TextSelectableByMouse);
+        });
+        if (command == QLatin1String("folder"))
+            m_window->miOpenFolder();
+        else if (command == QLatin1String("help"))
+            m_window->miHelpHelp();
+        else if (command == QLatin1String("feedback"))
+            m_window->miHelpFeedback();
+        else if (command == QLatin1String("update"))
+            m_window->miToolsCheckForUpdate();
+        else
+            emit m_window->findChild<QLabel *>(QStringLiteral("lbStatusLink"))->linkActivated(QStringLiteral("https://quillmarten.example"));
+        QCOMPARE(boxes.seen().size(), 1);
+        QVERIFY2(boxes.seen().first().text.contains(shown), qPrintable(boxes.seen().first().text));
+        QVERIFY(boxes.seen().first().probe); // the address can be selected and copied
+        QVERIFY(boxes.seen().first().flags.testFlag(Qt::FramelessWindowHint));
+    }
+
+    QStringList localDbNames()
+    {
+        QStringList names;
+        const QModelIndex root = m_window->treeModel().index(1, 0);
+        for (int r = 0; r < m_window->treeModel().rowCount(root); ++r)
+            names << m_window->treeModel().index(r, 0, root).data().toString();
+        return names;
+    }
+
+    void showActive()
+    {
+        m_window->show();
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    }
+
+    // F5, or its File menu entry, lists the folder again: new files appear, deleted ones go,
+    // the others keep their node.
+    void refreshRelistsTheDatabaseFolder()
+    {
+        showActive();
+        QAction *entry = nullptr;
+        for (QAction *a : m_window->findChildren<QAction *>())
+            if (a->text() == QLatin1String("Refresh Database List"))
+                entry = a;
+        QVERIFY(entry);
+        QCOMPARE(entry->shortcut(), QKeySequence(Qt::Key_F5));
+        Tree::_ItemNode *family = m_window->treeModel().localDbRoot()->child(0);
+        writeDb(QStringLiteral("Later.db"), {person(QStringLiteral("Cy"), QStringLiteral("1"))});
+        QTest::keyClick(m_window.get(), Qt::Key_F5);
+        QCOMPARE(localDbNames(), (QStringList{QStringLiteral("Family.db"), QStringLiteral("Later.db")}));
+        QCOMPARE(m_window->treeModel().localDbRoot()->child(0), family); // kept, not rebuilt
+        QCOMPARE(localDbIndex(1).data(Tree::ContactCountRole).toInt(), 1);
+        QVERIFY(QFile::remove(localDbFolder().filePath(QStringLiteral("Family.db"))));
+        entry->trigger();
+        QCOMPARE(localDbNames(), QStringList{QStringLiteral("Later.db")});
+        entry->trigger(); // nothing new: nothing changes
+        QCOMPARE(localDbNames(), QStringList{QStringLiteral("Later.db")});
+    }
+
+    // The keys people expect: Ctrl+F searches, Delete deletes what is selected after the
+    // command's question, Ctrl+Q quits, Alt and a menu's letter open it even from the search box.
+    void keys_data()
+    {
+        QTest::addColumn<QString>("keys");
+        QTest::newRow("Ctrl+F") << QStringLiteral("Ctrl+F");
+        QTest::newRow("Delete, answered No") << QStringLiteral("Delete/No");
+        QTest::newRow("Delete, answered Yes") << QStringLiteral("Delete/Yes");
+        QTest::newRow("Ctrl+Q") << QStringLiteral("Ctrl+Q");
+        QTest::newRow("Alt+F in the search box") << QStringLiteral("Alt+F");
+        QTest::newRow("Alt+H in the search box") << QStringLiteral("Alt+H");
+    }
+
+    void keys()
+    {
+        QFETCH(QString, keys);
+        showActive();
+        select(localDbIndex(0));
+        ui().treeContacts->setFocus();
+        ui().treeContacts->setCurrentIndex(m_window->contactsModel().rowIndex(0)); // Bob Brown
+        if (keys == QLatin1String("Ctrl+F")) {
+            ui().txtKeyword->setText(QStringLiteral("old"));
+            QTest::keyClick(ui().treeContacts, Qt::Key_F, Qt::ControlModifier);
+            QVERIFY(ui().txtKeyword->hasFocus());
+            QCOMPARE(ui().txtKeyword->selectedText(), QStringLiteral("old"));
+        } else if (keys.startsWith(QLatin1String("Delete"))) {
+            const bool yes = keys.endsWith(QLatin1String("Yes"));
+            ModalBoxWatcher boxes(yes ? QMessageBox::Yes : QMessageBox::No);
+            QTest::keyClick(ui().treeContacts, Qt::Key_Delete);
+            QVERIFY(!boxes.seen().isEmpty());
+            QCOMPARE(boxes.seen().first().text, QStringLiteral("Confirm to delete selected contacts?"));
+            LocalDb direct(localDbFolder().filePath(QStringLiteral("Family.db")));
+            QCOMPARE(direct.countContacts(0), yes ? 2 : 3);
+            QCOMPARE(m_window->contactsModel().rowCount(), yes ? 2 : 3);
+            QCOMPARE(localDbIndex(0).data(Tree::ContactCountRole).toInt(), yes ? 2 : 3);
+        } else if (keys == QLatin1String("Ctrl+Q")) {
+            QTest::keyClick(ui().treeContacts, Qt::Key_Q, Qt::ControlModifier);
+            QTRY_VERIFY(!m_window->isVisible());
+        } else {
+            const Qt::Key key = keys.endsWith(u'F') ? Qt::Key_F : Qt::Key_H;
+            ui().txtKeyword->setFocus();
+            ui().txtKeyword->setText(QStringLiteral("ann"));
+            QTest::keyClick(ui().txtKeyword, key, Qt::AltModifier);
+            QCOMPARE(ui().txtKeyword->text(), QStringLiteral("ann"));
+            QTRY_VERIFY(QApplication::activePopupWidget());
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            QVERIFY(menu);
+            QCOMPARE(menu->title(), key == Qt::Key_F ? QStringLiteral("&File") : QStringLiteral("&Help"));
+            menu->close();
+        }
+    }
+
+    // The window comes back as the user left it: size, panes and columns. The panes and
+    // columns apply at the width they were left at; any later resize follows the window's rule.
+    void layoutIsRemembered()
+    {
+        showActive();
+        m_window->resize(900, 600);
+        QTRY_COMPARE(m_window->width(), 900);
+        ui().splitter->setSizes({160, 420, 318});
+        ui().treeContacts->header()->resizeSection(0, 190);
+        const QList<int> left = ui().splitter->sizes();
+        m_window->close();
+
+        m_window = std::make_unique<MainWindow>(nullptr, false);
+        QCOMPARE(m_window->size(), QSize(900, 600));
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QTRY_COMPARE(ui().splitter->sizes(), left);
+        QCOMPARE(ui().treeContacts->header()->sectionSize(0), 190);
+
+        m_window->resize(1000, 600);
+        QTRY_COMPARE(m_window->width(), 1000);
+        QTRY_COMPARE(ui().splitter->sizes().value(0), 220);
+    }
+
+    // However small the window is made, it keeps a size at which nothing overlaps: every pane
+    // at least its minimum, every toolbar button shown.
+    void minimumSizeKeepsEverythingApart()
+    {
+        showActive();
+        m_window->resize(300, 200);
+        QTRY_VERIFY(m_window->width() >= 760);
+        QVERIFY(m_window->height() >= 480);
+        for (int i = 0; i < ui().splitter->count(); ++i) {
+            QWidget *pane = ui().splitter->widget(i);
+            QVERIFY2(pane->width() >= pane->minimumSizeHint().width(), qPrintable(pane->objectName()));
+        }
+        QVERIFY(ui().wdContactInfo->width() >= ContactDisplayer::MinimumWidth);
+        for (QAction *a : ui().toolBar->actions())
+            if (!a->isSeparator())
+                QVERIFY2(ui().toolBar->widgetForAction(a)->isVisible(), qPrintable(a->text()));
+    }
+
+    // Without phones the Devices node says how to attach one; counts stand beside databases
+    // and groups and follow changes.
+    void treeHintAndCounts()
+    {
+        Tree &tree = m_window->treeModel();
+        const QModelIndex devices = tree.index(0, 0);
+        const QString hint = devices.data(Tree::HintRole).toString();
+        QVERIFY2(hint.contains(QStringLiteral("USB")) && hint.contains(QStringLiteral("Connect Android Phone via WiFi")),
+                 qPrintable(hint));
+        QVERIFY(!tree.index(1, 0).data(Tree::HintRole).isValid());
+        QStyleOptionViewItem option;
+        option.initFrom(ui().treeMain);
+        option.widget = ui().treeMain;
+        QAbstractItemDelegate *delegate = ui().treeMain->itemDelegate();
+        QVERIFY(delegate->sizeHint(option, devices).height() > delegate->sizeHint(option, tree.index(1, 0)).height());
+        QSignalSpy changed(&tree, &QAbstractItemModel::dataChanged);
+        addDevice(QStringLiteral("serial-1"), Tree::DEVICE_ANDROID);
+        QVERIFY(!devices.data(Tree::HintRole).isValid());
+        QVERIFY(!changed.isEmpty()); // the view re-reads the root's height
+        tree.removeDeviceNode(QStringLiteral("serial-1"));
+        QCOMPARE(devices.data(Tree::HintRole).toString(), hint);
+
+        // Counted at start-up, before the database is first selected.
+        QCOMPARE(localDbIndex(0).data(Tree::ContactCountRole).toInt(), 3);
+        QCOMPARE(TreeItemDelegate::countText(localDbIndex(0)), QStringLiteral("(3)"));
+        select(localDbIndex(0));
+        const QModelIndex kids = tree.index(0, 0, localDbIndex(0));
+        QCOMPARE(kids.data().toString(), QStringLiteral("Kids"));
+        QCOMPARE(kids.data(Tree::ContactCountRole).toInt(), 1);
+        QCOMPARE(tree.index(1, 0, localDbIndex(0)).data(Tree::ContactCountRole).toInt(), 1);
+        // Deleting a contact updates the database's count.
+        ui().treeContacts->selectionModel()->select(m_window->contactsModel().rowIndex(0),
+                                                    QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        ModalBoxWatcher boxes(QMessageBox::Yes);
+        m_window->miContactDel();
+        QCOMPARE(localDbIndex(0).data(Tree::ContactCountRole).toInt(), 2);
+        // A database that cannot be read shows no count rather than failing the start.
+        QFile broken(localDbFolder().filePath(QStringLiteral("Broken.db")));
+        QVERIFY(broken.open(QIODevice::WriteOnly));
+        broken.write(QByteArray(2048, 'x'));
+        broken.close();
+        m_window = std::make_unique<MainWindow>(nullptr, false);
+        QCOMPARE(localDbNames().size(), 2);
+        for (int r = 0; r < 2; ++r) {
+            const QModelIndex db = localDbIndex(r);
+            QCOMPARE(db.data(Tree::ContactCountRole).isValid(), db.data().toString() != QLatin1String("Broken.db"));
+        }
     }
 
     void noRawKeysAnywhere()

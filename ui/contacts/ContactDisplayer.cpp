@@ -13,6 +13,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
+#include <QMenu>
+#include <QContextMenuEvent>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QSaveFile>
@@ -23,15 +25,59 @@ namespace {
 
 const QString PhotoAccessibleName = QStringLiteral("imgPhoto");
 
-// A wrapped line that remembers its height per width. The nested layouts of the view ask every
-// line for its height at the same few widths many times over, and each answer lays the text
-// out anew: with a contact of many entries that made showing it slow.
+// Long runs without a space (an e-mail address, a web address) cut to the width with an ellipsis;
+// everything else is left as it is, to wrap at spaces.
+QString fitRuns(const QString &text, const QFontMetrics &metrics, int width, bool *cut)
+{
+    QString fitted;
+    fitted.reserve(text.size());
+    qsizetype runStart = -1;
+    const auto flush = [&](qsizetype end) {
+        if (runStart < 0)
+            return;
+        const QString run = text.mid(runStart, end - runStart);
+        if (metrics.horizontalAdvance(run) > width) {
+            fitted += metrics.elidedText(run, Qt::ElideRight, width);
+            *cut = true;
+        } else {
+            fitted += run;
+        }
+        runStart = -1;
+    };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i).isSpace()) {
+            flush(i);
+            fitted += text.at(i);
+        } else if (runStart < 0) {
+            runStart = i;
+        }
+    }
+    flush(text.size());
+    return fitted;
+}
+
+// A wrapped line of the view. It wraps at spaces; a run too long for any line (an e-mail address
+// in a narrow pane) is cut with an ellipsis and the whole text goes to the tooltip, so nothing
+// is ever clipped and the line never forces the view wider than its pane.
+// It also remembers its height per width: the nested layouts of the view ask every line for its
+// height at the same few widths many times over, and each answer lays the text out anew.
 class LineLabel final : public QLabel
 {
 public:
-    explicit LineLabel(QWidget *parent)
+    // Rich lines are built from plain pieces by `compose` (which escapes them), so the pieces
+    // can be cut without breaking the markup.
+    using Composer = std::function<QString(const QStringList &pieces)>;
+
+    LineLabel(const QStringList &pieces, Composer compose, Qt::TextFormat format, QWidget *parent)
         : QLabel(parent)
+        , m_pieces(pieces)
+        , m_compose(std::move(compose))
     {
+        // Contact data is shown as typed: "<b>" in a name must not turn into markup.
+        setTextFormat(format);
+        QLabel::setText(composed(m_pieces));
+        setTextInteractionFlags(Qt::TextSelectableByMouse);
+        setWordWrap(true);
     }
     Q_DISABLE_COPY_MOVE(LineLabel)
 
@@ -43,6 +89,13 @@ public:
         const int height = QLabel::heightForWidth(width);
         m_heights.insert(width, height);
         return height;
+    }
+
+    // The longest run of the text decides QLabel's minimum; this line can be cut instead.
+    QSize minimumSizeHint() const override
+    {
+        const QSize base = QLabel::minimumSizeHint();
+        return {qMin(base.width(), fontMetrics().averageCharWidth() * 6), base.height()};
     }
 
 protected:
@@ -62,19 +115,46 @@ protected:
         return QLabel::event(event);
     }
 
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QLabel::resizeEvent(event);
+        fitToWidth();
+    }
+
 private:
+    QString composed(const QStringList &pieces) const { return m_compose ? m_compose(pieces) : pieces.join(u'\n'); }
+
+    void fitToWidth()
+    {
+        // Rich lines show their label in bold; measuring all of it bold errs on the safe side.
+        QFont measured = font();
+        if (textFormat() == Qt::RichText)
+            measured.setBold(true);
+        const QFontMetrics metrics(measured);
+        const int width = qMax(1, contentsRect().width() - 2 * margin() - 2);
+        bool cut = false;
+        QStringList fitted;
+        for (const QString &piece : m_pieces)
+            fitted << fitRuns(piece, metrics, width, &cut);
+        const QString text = composed(fitted);
+        if (text == QLabel::text())
+            return;
+        // Cut runs keep their own line, so the height at this width does not change.
+        QLabel::setText(text);
+        setToolTip(cut ? m_pieces.join(u'\n') : QString());
+    }
+
+    QStringList m_pieces;
+    Composer m_compose;
     mutable QHash<int, int> m_heights;
 };
 
-QLabel *lineLabel(const QString &text, Qt::TextFormat format, QWidget *parent)
+QLabel *lineLabel(const QString &text, Qt::TextFormat format, QWidget *parent,
+                  const QStringList &richPieces = {}, LineLabel::Composer compose = {})
 {
-    auto *label = new LineLabel(parent);
-    // Contact data is shown as typed: "<b>" in a name must not turn into markup.
-    label->setTextFormat(format);
-    label->setText(text);
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    label->setWordWrap(true);
-    return label;
+    if (format == Qt::RichText)
+        return new LineLabel(richPieces, std::move(compose), format, parent);
+    return new LineLabel({text}, {}, format, parent);
 }
 
 // Dates are stored as ISO dates or date-times; anything else is shown as stored rather than
@@ -102,14 +182,20 @@ QString organizationLine(const Entity &organization)
     return QStringLiteral("%1:%2").arg(displayedLabel(pim::ENTITY_ORGANIZATION, organization), parts.join(u' '));
 }
 
-QString addressLine(const Entity &postal)
+// An address as plain pieces: its label, then its lines.
+QStringList addressPieces(const Entity &postal)
 {
-    const QStringList lines = formatAddress(postal).split(u'\n');
+    return QStringList{displayedLabel(pim::ENTITY_POSTAL, postal)} + formatAddress(postal).split(u'\n');
+}
+
+// The label in bold over the lines; every piece shown as typed.
+QString composeAddress(const QStringList &pieces)
+{
     QStringList escaped;
-    for (const QString &line : lines)
-        escaped << line.toHtmlEscaped();
+    for (qsizetype i = 1; i < pieces.size(); ++i)
+        escaped << pieces.at(i).toHtmlEscaped();
     return QStringLiteral("<b>%1</b><br/>%2")
-        .arg(displayedLabel(pim::ENTITY_POSTAL, postal).toHtmlEscaped(), escaped.join(QStringLiteral("<br/>")));
+        .arg(pieces.value(0).toHtmlEscaped(), escaped.join(QStringLiteral("<br/>")));
 }
 
 QString nameBlockText(const Contact &contact)
@@ -140,14 +226,17 @@ QString nameBlockText(const Contact &contact)
 
 ContactDisplayer::ContactDisplayer(QWidget *parent)
     : QScrollArea(parent)
-    , m_askSaveFileName([](const QString &proposed) {
-        return QFileDialog::getSaveFileName(nullptr, QString(), proposed);
+    , m_askSaveFileName([this](const QString &proposed) {
+        return QFileDialog::getSaveFileName(nullptr, tr("Save Photo As"), proposed, photoFileFilter());
     })
     , m_showWarning([](const QString &message) {
         QMessageBox::warning(nullptr, QString(), message);
     })
 {
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Never narrower than the photo with the margins and a scroll bar: below that the header
+    // could only be cut off, as nothing scrolls sideways.
+    setMinimumWidth(MinimumWidth);
     // The scroll area sizes the content to its own width and to the height the wrapped
     // texts need at that width, so long lines wrap instead of being cut.
     setWidgetResizable(true);
@@ -207,10 +296,10 @@ void ContactDisplayer::showContact(const Contact &contact)
 
     addSection(QStringLiteral("Relationship:"), labelled(pim::ENTITY_RELATION));
 
-    QStringList addresses;
+    QList<QStringList> addresses;
     for (const Entity &e : m_contact.entities(pim::ENTITY_POSTAL))
-        addresses << addressLine(e);
-    addSection(QStringLiteral("Address:"), addresses, Qt::RichText);
+        addresses << addressPieces(e);
+    addAddressSection(QStringLiteral("Address:"), addresses);
 
     addSection(QStringLiteral("Website:"), labelled(pim::ENTITY_WEBSITE));
 
@@ -238,6 +327,7 @@ void ContactDisplayer::addHeader()
         photo->setPixmap(QPixmap::fromImage(image));
         photo->installEventFilter(this);
         photo->setCursor(Qt::PointingHandCursor);
+        photo->setToolTip(tr("Click to save this photo to a file"));
     } else {
         photo->setPixmap(contactphoto::emptyContact(PhotoSize));
     }
@@ -250,10 +340,8 @@ void ContactDisplayer::addHeader()
     m_contentLayout->addWidget(header, 0, Qt::AlignTop);
 }
 
-void ContactDisplayer::addSection(const QString &title, const QStringList &lines, Qt::TextFormat format)
+QWidget *ContactDisplayer::addSectionTitled(const QString &title)
 {
-    if (lines.isEmpty())
-        return;
     auto *section = new QWidget(m_content);
     section->setStyleSheet(QStringLiteral("font-size:16px;"));
     auto *layout = new QVBoxLayout(section);
@@ -263,10 +351,27 @@ void ContactDisplayer::addSection(const QString &title, const QStringList &lines
     titleLabel->setText(title);
     titleLabel->setStyleSheet(QStringLiteral("font-size:18px;font-style:italic;font-weight:bold;"));
     layout->addWidget(titleLabel, 0, Qt::AlignTop);
-    for (const QString &line : lines)
-        layout->addWidget(lineLabel(line, format, section), 0, Qt::AlignTop);
-
     m_contentLayout->addWidget(section, 0, Qt::AlignTop);
+    return section;
+}
+
+void ContactDisplayer::addSection(const QString &title, const QStringList &lines)
+{
+    if (lines.isEmpty())
+        return;
+    QWidget *section = addSectionTitled(title);
+    for (const QString &line : lines)
+        static_cast<QVBoxLayout *>(section->layout())->addWidget(lineLabel(line, Qt::PlainText, section), 0, Qt::AlignTop);
+}
+
+void ContactDisplayer::addAddressSection(const QString &title, const QList<QStringList> &addresses)
+{
+    if (addresses.isEmpty())
+        return;
+    QWidget *section = addSectionTitled(title);
+    for (const QStringList &pieces : addresses)
+        static_cast<QVBoxLayout *>(section->layout())
+            ->addWidget(lineLabel(QString(), Qt::RichText, section, pieces, composeAddress), 0, Qt::AlignTop);
 }
 
 QString ContactDisplayer::proposedPhotoPath() const
@@ -276,13 +381,36 @@ QString ContactDisplayer::proposedPhotoPath() const
     name.replace(u'/', u'_').replace(u'\\', u'_');
     if (name.trimmed().isEmpty())
         name = QStringLiteral("photo");
-    return QDir::home().filePath(name + QStringLiteral(".jpg"));
+    const bool png = contactphoto::formatOf(contactphoto::bytesOf(m_contact)) == "png";
+    return QDir::home().filePath(name + (png ? QStringLiteral(".png") : QStringLiteral(".jpg")));
+}
+
+QString ContactDisplayer::photoFileFilter() const
+{
+    const bool png = contactphoto::formatOf(contactphoto::bytesOf(m_contact)) == "png";
+    return (png ? tr("PNG image (*.png)") : tr("JPEG image (*.jpg *.jpeg)")) + QStringLiteral(";;")
+           + tr("All files (*)");
+}
+
+QMenu *ContactDisplayer::newPhotoMenu(QWidget *parent)
+{
+    auto *menu = new QMenu(parent);
+    QAction *save = menu->addAction(tr("Save Photo As\u2026"));
+    connect(save, &QAction::triggered, this, &ContactDisplayer::savePhoto);
+    return menu;
 }
 
 bool ContactDisplayer::eventFilter(QObject *watched, QEvent *event)
 {
     auto *widget = qobject_cast<QWidget *>(watched);
-    if (!widget || widget->accessibleName() != PhotoAccessibleName || event->type() != QEvent::MouseButtonPress)
+    if (!widget || widget->accessibleName() != PhotoAccessibleName)
+        return QScrollArea::eventFilter(watched, event);
+    if (event->type() == QEvent::ContextMenu) {
+        const std::unique_ptr<QMenu> menu(newPhotoMenu(this));
+        menu->exec(static_cast<QContextMenuEvent *>(event)->globalPos());
+        return true;
+    }
+    if (event->type() != QEvent::MouseButtonPress)
         return QScrollArea::eventFilter(watched, event);
     if (static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
         savePhoto();
@@ -293,18 +421,23 @@ void ContactDisplayer::savePhoto()
 {
     // Taken before the dialog: another contact may be shown while it is open.
     const QByteArray bytes = contactphoto::bytesOf(m_contact);
+    if (bytes.isEmpty())
+        return;
     const QString fileName = m_askSaveFileName(proposedPhotoPath());
     if (fileName.isEmpty())
         return;
+    const auto failed = [this, &fileName](const QString &error) {
+        m_showWarning(tr("The photo could not be saved to %1.\n%2").arg(QDir::toNativeSeparators(fileName), error));
+    };
     // Written whole or not at all, so a full disk never leaves a cut-off picture behind.
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly)) {
-        m_showWarning(file.errorString());
+        failed(file.errorString());
         return;
     }
     if (file.write(bytes) != bytes.size() || !file.commit()) {
         const QString error = file.errorString();
         file.cancelWriting();
-        m_showWarning(error);
+        failed(error);
     }
 }

@@ -7,6 +7,7 @@
 #include <functional>
 
 class QLabel;
+class QMenu;
 class QVBoxLayout;
 
 // The read-only view of one contact: photo and name block, then one titled section per kind
@@ -22,6 +23,7 @@ public:
     using WarningShower = std::function<void(const QString &message)>;
 
     static constexpr int PhotoSize = 128;
+    static constexpr int MinimumWidth = PhotoSize + 130;
 
     explicit ContactDisplayer(QWidget *parent = nullptr);
 
@@ -29,9 +31,13 @@ public:
     void clearDisplay();
 
     [[nodiscard]] const Contact &contact() const { return m_contact; }
-    // The file name offered for saving the shown contact's photo: the full name with ".jpg",
-    // in the home folder.
+    // The file name offered for saving the shown contact's photo: the full name with ".jpg"
+    // (".png" for a PNG picture, whose bytes are saved unchanged), in the home folder.
     [[nodiscard]] QString proposedPhotoPath() const;
+    // The save dialog's filter: the picture's real type first.
+    [[nodiscard]] QString photoFileFilter() const;
+    // The photo's context menu ("Save Photo As…"), owned by the caller.
+    [[nodiscard]] QMenu *newPhotoMenu(QWidget *parent);
 
     // Seams for the file dialog and the warning box, so both can be answered without a user.
     void setSaveFileNameAsker(SaveFileNameAsker asker) { m_askSaveFileName = std::move(asker); }
@@ -42,7 +48,11 @@ public:
 private:
     void replaceContent();
     void addHeader();
-    void addSection(const QString &title, const QStringList &lines, Qt::TextFormat format = Qt::PlainText);
+    // A section with its title, added to the content; its lines are added by the caller.
+    QWidget *addSectionTitled(const QString &title);
+    void addSection(const QString &title, const QStringList &lines);
+    // Each address as its label and its lines.
+    void addAddressSection(const QString &title, const QList<QStringList> &addresses);
     void savePhoto();
 
     Contact m_contact;

@@ -18,8 +18,10 @@
 #include "ui/contacts/ContactDisplayer.h"
 #include "ui/mainwindow/MainWindowUi.h"
 #include "ui/tree/MyTreeView.h"
+#include "ui/tree/TreeItemDelegate.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QCursor>
 #include <QDir>
 #include <QFileInfo>
@@ -88,16 +90,36 @@ MainWindow::MainWindow(QWidget *parent, bool watchDevices)
             onBtnSearchPressed();
     });
     m_ui->txtKeyword->installEventFilter(this);
+    // A reset list has no selection, and the view resets it without telling the selection
+    // handler: the contact shown, and the actions that act on the list, follow here.
+    connect(&m_contactsModel, &QAbstractItemModel::modelReset, this, [this] {
+        m_ui->wdContactInfo->clearDisplay();
+        if (m_actions.backup)
+            enableActions(currentTreeSelection());
+    });
+
+    m_ui->treeMain->setItemDelegate(new TreeItemDelegate(m_ui->treeMain));
 
     buildStatusBar();
     buildMenus();
+    setUpShortcuts();
     if (watchDevices)
         setUpDevices();
     loadLocalDatabases();
     m_ui->treeMain->expandAll();
+    // Below this the toolbar's buttons, the three panes and the search row no longer fit.
+    ensurePolished();
+    setMinimumSize(qMax(760, m_ui->toolBar->sizeHint().width()), 480);
+    restoreLayout();
 }
 
 MainWindow::~MainWindow() = default;
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    saveLayout();
+    QMainWindow::closeEvent(event);
+}
 
 void MainWindow::buildStatusBar()
 {
@@ -106,7 +128,9 @@ void MainWindow::buildStatusBar()
     link->setTextFormat(Qt::RichText);
     link->setText(tr("Questions or ideas? Visit <a href=\"%1\">%2</a>")
                       .arg(Branding::webSite.toString(), QUrl(Branding::webSite.toString()).host()));
-    connect(link, &QLabel::linkActivated, this, [](const QString &target) { openWithShell(target); });
+    connect(link, &QLabel::linkActivated, this, [](const QString &target) {
+        openOrShowAddress(target, tr("No web browser could be started. The page is at this address:"));
+    });
     statusBar()->addPermanentWidget(link);
 }
 
@@ -136,7 +160,8 @@ void MainWindow::buildMenus()
                        m_actions.print, m_actions.newContact, m_actions.del})
         a->setEnabled(false);
 
-    QMenu *file = menuBar()->addMenu(tr("File"));
+    // "&" makes each menu reachable with Alt and its first letter.
+    QMenu *file = menuBar()->addMenu(QLatin1Char('&') + tr("File"));
     file->setStyleSheet(loadStyleSheet(kStyleSheet));
     file->addAction(m_actions.backup);
     QMenu *p2p = file->addMenu(tr("IDS_MI_PHONE_TO_PHONE"));
@@ -153,15 +178,19 @@ void MainWindow::buildMenus()
     file->addAction(m_actions.del);
     file->addSeparator();
     file->addAction(action(tr("IDS_MI_OPEN_LOCALDB_FOLDER"), "open_db_folder.png", &MainWindow::miOpenFolder));
+    QAction *refresh = action(tr("Refresh Database List"), nullptr, &MainWindow::miFileRefresh);
+    refresh->setShortcut(QKeySequence::Refresh);
+    file->addAction(refresh);
     QAction *exit = action(tr("Exit"), "exit.png", nullptr);
+    exit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     connect(exit, &QAction::triggered, this, &QWidget::close);
     file->addAction(exit);
 
-    QMenu *tools = menuBar()->addMenu(tr("Tools"));
+    QMenu *tools = menuBar()->addMenu(QLatin1Char('&') + tr("Tools"));
     tools->addAction(action(tr("IDS_MI_CHECK_FOR_UPDATE"), nullptr, &MainWindow::miToolsCheckForUpdate));
     tools->addAction(action(tr("IDS_MI_CONNECT_ANDROID_VIA_WIFI"), nullptr, &MainWindow::miToolsConnectViaWiFi));
 
-    QMenu *help = menuBar()->addMenu(tr("Help"));
+    QMenu *help = menuBar()->addMenu(QLatin1Char('&') + tr("Help"));
     help->addAction(action(tr("IDS_MI_HELP"), "help.png", &MainWindow::miHelpHelp));
     help->addAction(action(tr("IDS_MI_FEEDBACK"), nullptr, &MainWindow::miHelpFeedback));
     help->addAction(action(tr("IDS_MI_ABOUT"), nullptr, &MainWindow::miHelpAbout));
@@ -173,6 +202,13 @@ void MainWindow::buildMenus()
     for (QAction *a : {m_actions.exportContacts, m_actions.print, m_actions.newContact, m_actions.import,
                        m_actions.iTunes, m_actions.del})
         bar->addAction(a);
+    // The buttons show icons only (the three transfer icons look alike): each names its command.
+    for (QAction *a : bar->actions()) {
+        if (!a->isSeparator()) {
+            a->setToolTip(a->text());
+            a->setStatusTip(a->text());
+        }
+    }
 }
 
 void MainWindow::loadLocalDatabases()
@@ -181,7 +217,7 @@ void MainWindow::loadLocalDatabases()
                                                               QDir::Time | QDir::Reversed);
     for (const QFileInfo &file : files) {
         auto db = std::make_shared<LocalDb>(file.absoluteFilePath(), std::make_shared<LocalDbCombineRule>());
-        m_treeModel.addLocalDbNode(db, file.fileName());
+        recount(m_treeModel.addLocalDbNode(db, file.fileName()));
     }
 }
 
@@ -342,6 +378,7 @@ void MainWindow::showContacts(const QList<Contact> &contacts)
 void MainWindow::revealNode(DbNode *dbNode)
 {
     m_treeModel.refreshGroups(dbNode);
+    recount(dbNode);
     const QModelIndex index = m_treeModel.indexOf(dbNode);
     m_ui->treeMain->expand(index);
     m_ui->treeMain->setCurrentIndex(index);
@@ -363,6 +400,13 @@ void MainWindow::enableActions(const TreeSelection &sel)
     m_actions.del->setEnabled(android || local);
     m_actions.import->setEnabled(true);
     m_actions.iTunes->setEnabled(true);
+    // With no row selected the commands take the whole node; after a search without hits
+    // that is not what the person sees, so they wait until the list shows something.
+    if (db && !m_ui->lbDisplayKeyword->isHidden() && m_contactsModel.contactCount() == 0) {
+        for (QAction *a : {m_actions.backup, m_actions.i2a, m_actions.a2a, m_actions.db2a, m_actions.exportContacts,
+                           m_actions.print, m_actions.del})
+            a->setEnabled(false);
+    }
 }
 
 void MainWindow::bindPhotoSource(DbNode *dbNode)
@@ -391,14 +435,19 @@ void MainWindow::onMainTreeItemSelected(const QItemSelection &, const QItemSelec
         return;
     }
     enableActions(sel);
-    m_ui->txtKeyword->clear();
+    // The banner goes first: emptying the box while it shows would list the node once more.
     m_ui->lbDisplayKeyword->hide();
+    m_ui->txtKeyword->clear();
     try {
-        if (sel.dbNode->childCount() == 0)
+        if (sel.dbNode->childCount() == 0) {
             m_treeModel.refreshGroups(sel.dbNode);
+            countGroups(sel.dbNode);
+        }
         m_ui->treeMain->expand(m_treeModel.indexOf(sel.dbNode));
         bindPhotoSource(sel.dbNode);
         showContactSummaries(sel.dbNode->db()->listContactSummaries(sel.groupId(), QString()));
+        // The whole node or group is listed: its count is known for free.
+        m_treeModel.setContactCount(sel.item, m_contactsModel.contactCount());
         m_ui->treeContacts->clearSelection();
         m_ui->wdContactInfo->clearDisplay();
     } catch (const std::exception &e) {
@@ -467,6 +516,7 @@ void MainWindow::onBtnSearchPressed()
             m_ui->lbDisplayKeyword->setText(tr("IDS_SEARCH_KEYWORKD_%1").arg(keyword));
             m_ui->lbDisplayKeyword->show();
         }
+        enableActions(sel);
     } catch (const std::exception &e) {
         showError(QString::fromUtf8(e.what()));
     }
@@ -607,11 +657,14 @@ void MainWindow::resizeEvent(QResizeEvent *event)
     header->resizeSection(0, int(listWidth * 0.4));
     for (int section = 1; section <= 3; ++section)
         header->resizeSection(section, int(listWidth * 0.2));
+    // At start-up, the panes and columns the user left at this width.
+    applySavedLayout(event->size().width());
 }
 
 void MainWindow::miOpenFolder()
 {
-    openFolderInExplorer(localDbFolder().absolutePath());
+    openFolderOrShowPath(localDbFolder().absolutePath(),
+                         tr("No file manager could be started. Your databases are in this folder:"));
 }
 
 void MainWindow::miToolsCheckForUpdate()
@@ -621,17 +674,18 @@ void MainWindow::miToolsCheckForUpdate()
     query.addQueryItem(QStringLiteral("pid"), QString::fromUtf16(kProductId));
     query.addQueryItem(QStringLiteral("ver"), QStringLiteral("1"));
     url.setQuery(query);
-    openWithShell(url.toString());
+    openOrShowAddress(url.toString(), tr("No web browser could be started. Updates are checked at this address:"));
 }
 
 void MainWindow::miHelpHelp()
 {
-    openWithShell(webPage("help.html"));
+    openOrShowAddress(webPage("help.html"), tr("No web browser could be started. The help is at this address:"));
 }
 
 void MainWindow::miHelpFeedback()
 {
-    openWithShell(webPage("support.html"));
+    openOrShowAddress(webPage("support.html"),
+                      tr("No web browser could be started. Feedback and support are at this address:"));
 }
 
 void MainWindow::miToolsConnectViaWiFi()

@@ -149,9 +149,12 @@ public slots:
     void miHelpHelp();
     void miHelpFeedback();
     void miHelpAbout();
+    // Lists the local database folder again: new files appear, deleted ones go.
+    void miFileRefresh();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -210,6 +213,14 @@ private:
     void rowsOrNode(void (MainWindow::*rowsCommand)(), void (MainWindow::*nodeCommand)());
 
     void buildMenus();
+    void setUpShortcuts();
+    // Counts the node's contacts and those of its groups for the tree.
+    void recount(ItemModelMainTree::_DBItemNode *dbNode);
+    void countGroups(ItemModelMainTree::_DBItemNode *dbNode);
+    // The window's size, splitter and columns as the user left them (window.ini).
+    void restoreLayout();
+    bool applySavedLayout(int width);
+    void saveLayout();
     void buildStatusBar();
     void loadLocalDatabases();
     void setUpDevices();
@@ -241,4 +252,11 @@ private:
     QList<const LocalDb *> m_photosPaused;
     OpenFilePicker m_openFile;
     SaveFilePicker m_saveFile;
+    struct SavedLayout
+    {
+        int width = -1; // the window width they were saved at; -1: nothing (left) to restore
+        QList<int> splitter;
+        QList<int> columns;
+    };
+    SavedLayout m_savedLayout;
 };

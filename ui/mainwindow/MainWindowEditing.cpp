@@ -148,6 +148,7 @@ void MainWindow::editContact(const Contact &contact)
         }
     }
     if (created) {
+        recount(dbNode);
         m_contactsModel.appendContact(stored);
         m_ui->lbTotal->setText(tr("Total:%1").arg(m_contactsModel.contactCount()));
         m_ui->treeContacts->setCurrentIndex(m_contactsModel.rowIndex(m_contactsModel.contactCount() - 1));
@@ -183,6 +184,7 @@ bool MainWindow::deleteContacts(const QList<Contact> &contacts)
         reloadAndroidDevice(dbNode); // replaces the node: nothing of it may be used after this
         return false;
     }
+    recount(dbNode);
     m_contactsModel.clearContacts();
     m_ui->lbTotal->setText(tr("Total:0"));
     m_ui->wdContactInfo->clearDisplay();

@@ -149,6 +149,12 @@ QVariant ItemModelMainTree::data(const QModelIndex &index, int role) const
         const QString path = iconPathOf(*node);
         return path.isEmpty() ? QPixmap() : treeIcon(path);
     }
+    case ContactCountRole:
+        return node->m_contactCount >= 0 ? QVariant(node->m_contactCount) : QVariant();
+    case HintRole:
+        if (node == &m_devicesRoot && node->childCount() == 0)
+            return tr("No phone attached. Connect one by USB, or use Tools \u203a Connect Android Phone via WiFi.");
+        return {};
     default:
         return {};
     }
@@ -180,6 +186,24 @@ void ItemModelMainTree::appendChild(_ItemNode *parentNode, std::unique_ptr<_Item
     beginInsertRows(indexOf(parentNode), row, row);
     parentNode->m_children.push_back(std::move(child));
     endInsertRows();
+    if (parentNode == &m_devicesRoot && row == 0)
+        emitHintChanged();
+}
+
+void ItemModelMainTree::emitHintChanged()
+{
+    const QModelIndex root = indexOf(&m_devicesRoot);
+    emit dataChanged(root, root, {HintRole});
+}
+
+void ItemModelMainTree::setContactCount(_ItemNode *node, int count)
+{
+    if (!node || node->m_contactCount == count)
+        return;
+    node->m_contactCount = count;
+    const QModelIndex index = indexOf(node);
+    if (index.isValid())
+        emit dataChanged(index, index, {ContactCountRole});
 }
 
 ItemModelMainTree::_DBItemNode *ItemModelMainTree::addDeviceNode(std::shared_ptr<LocalDb> db, const QString &name,
@@ -249,6 +273,8 @@ void ItemModelMainTree::removeChildRow(_ItemNode *parentNode, int row)
     parentNode->m_children.erase(parentNode->m_children.begin() + row);
     child.reset();
     endRemoveRows();
+    if (parentNode == &m_devicesRoot && parentNode->childCount() == 0)
+        emitHintChanged();
 }
 
 int ItemModelMainTree::deviceCount(int deviceType) const

@@ -26,6 +26,12 @@ public:
         NODE_LOCALDB = 5,
         NODE_GROUP = 6,
     };
+    // Beyond what the tree's nodes show as text: the contact count beside a database or group
+    // node (an int, absent until counted), and for an empty Devices root how to attach a phone.
+    enum Role : int {
+        ContactCountRole = Qt::UserRole + 1,
+        HintRole,
+    };
     enum DeviceType : int {
         DEVICE_NONE = 0,
         DEVICE_IOS = 1,
@@ -57,6 +63,7 @@ public:
         int m_kind;
         int m_deviceType;
         QString m_name;
+        int m_contactCount = -1; // not counted yet
         _ItemNode *m_parent = nullptr;
         std::vector<std::unique_ptr<_ItemNode>> m_children;
     };
@@ -112,6 +119,9 @@ public:
     void removeChildRow(_ItemNode *parentNode, int row);
     // The node's index in column 0; invalid for null.
     [[nodiscard]] QModelIndex indexOf(const _ItemNode *node) const;
+    // The count shown beside a database or group node; -1 shows none.
+    void setContactCount(_ItemNode *node, int count);
+    [[nodiscard]] static int contactCount(const _ItemNode *node) { return node ? node->m_contactCount : -1; }
     // Device nodes of that type (local databases are never device nodes).
     [[nodiscard]] int deviceCount(int deviceType) const;
 
@@ -122,6 +132,8 @@ public:
 
 private:
     void appendChild(_ItemNode *parentNode, std::unique_ptr<_ItemNode> child);
+    // The Devices root's hint comes or goes with its first or last device.
+    void emitHintChanged();
 
     _ItemNode m_devicesRoot;
     _ItemNode m_localDbRoot;
