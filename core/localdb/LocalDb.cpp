@@ -604,6 +604,10 @@ QList<ContactSummary> LocalDb::listContactSummaries(qint64 groupId, const QStrin
             case pim::ENTITY_PHOTO:
                 row.setHasPhoto(true);
                 break;
+            case pim::ENTITY_ORGANIZATION:
+                if (row.organization().isEmpty())
+                    row.setOrganization(c.getText(2));
+                break;
             default:
                 break;
             }

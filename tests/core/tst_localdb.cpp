@@ -504,9 +504,22 @@ private slots:
             {{pim::ENTITY_PHONE,
               entity({{pim::phone::Number, QStringLiteral("work")}, {pim::phone::Label, QStringLiteral("3")}})},
              {pim::ENTITY_PHONE,
-              entity({{pim::phone::Number, QStringLiteral("home")}, {pim::phone::Label, QStringLiteral("1")}})}});
-        const QList<ContactSummary> rows = db.listContactSummaries(0, QString());
-        QCOMPARE(rows.size(), 2);
+              entity({{pim::phone::Number, QStringLiteral("home")}, {pim::phone::Label, QStringLiteral("1")}})},
+             {pim::ENTITY_ORGANIZATION, entity({{pim::organization::Title, QStringLiteral("Chief")}})},
+             {pim::ENTITY_ORGANIZATION, entity({{pim::organization::Company, QStringLiteral("Acme")}})}});
+        // No name: the list row stands in with the company; the stored name stays empty.
+        const qint64 nameless = addContact(
+            db, QString(), {{pim::ENTITY_ORGANIZATION, entity({{pim::organization::Company, QStringLiteral("Zinc Co")}})}});
+        QList<ContactSummary> rows = db.listContactSummaries(0, QString());
+        QCOMPARE(rows.size(), 3);
+        QCOMPARE(rows.at(0).id(), nameless);
+        QVERIFY(!rows.at(0).hasName());
+        QCOMPARE(rows.at(0).shownName(), QStringLiteral("Zinc Co"));
+        QCOMPARE(db.loadContact(nameless).fullName(), QString());
+        QCOMPARE(rows.at(2).organization(), QStringLiteral("Acme")); // the first that names a company
+        QCOMPARE(rows.at(2).shownName(), QStringLiteral("Bob"));
+        QCOMPARE(ContactSummary::of(db.loadContact(rows.at(2).id())).organization(), QStringLiteral("Acme"));
+        rows.removeFirst();
         QCOMPARE(rows.at(0).id(), id);
         QCOMPARE(rows.at(0).phone(), QStringLiteral("mobile"));
         QCOMPARE(rows.at(0).email(), QStringLiteral("first@x"));
