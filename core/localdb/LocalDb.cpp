@@ -459,11 +459,13 @@ void LocalDb::appendContactFilter(Sqlite3Sql &sql, qint64 groupId, const QString
     }
     if (!keyword.isEmpty()) {
         // The keyword is literal text ("%" and "_" are not wildcards), compared without regard to
-        // case or accents, in data1 of every entity but photos and memberships, and in the job
-        // title and department. A number also finds a phone number however it is punctuated.
+        // case or accents, in the full name the list shows, in data1 of every entity but photos
+        // and memberships, and in the job title and department. A number also finds a phone
+        // number however it is punctuated.
         const bool number = searchtext::isPhoneNumberLike(keyword);
-        sql.appendSql(QStringLiteral(" and contact_id in (select contact_id from data where type not in (?,?) and "
-                                     "(%1(%2,?) or (type=? and (%1(%3,?) or %1(%4,?)))%5))")
+        sql.appendSql(QStringLiteral(" and (contact_id in (select _id from contact where %1(full_name,?))"
+                                     " or contact_id in (select contact_id from data where type not in (?,?) and "
+                                     "(%1(%2,?) or (type=? and (%1(%3,?) or %1(%4,?)))%5)))")
                           .arg(QLatin1StringView(searchtext::kFoldedContains), Entity::keyOfColumn(1),
                                Entity::keyOfColumn(pim::organization::Title),
                                Entity::keyOfColumn(pim::organization::Department),
@@ -471,6 +473,7 @@ void LocalDb::appendContactFilter(Sqlite3Sql &sql, qint64 groupId, const QString
                                             .arg(QLatin1StringView(searchtext::kDigitsContains),
                                                  Entity::keyOfColumn(pim::phone::Number))
                                       : QString()));
+        sql.addTextParam(keyword);
         sql.addIntParam(pim::code(pim::ENTITY_GROUP));
         sql.addIntParam(pim::code(pim::ENTITY_PHOTO));
         sql.addTextParam(keyword);

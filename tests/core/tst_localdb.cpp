@@ -499,6 +499,7 @@ private slots:
         QTest::newRow("tilde inside a word") << s("nunez") << QStringList{adrian};
         QTest::newRow("CJK fragment") << s("小龍") << QStringList{li};
         QTest::newRow("no near miss") << s("adrien") << QStringList{};
+        QTest::newRow("full name alone") << s("ingrid ob") << QStringList{s("Ingrid Öberg")};
         // A number finds phone numbers however they are punctuated.
         QTest::newRow("digits only") << s("3899482") << QStringList{adrian};
         QTest::newRow("digits with spaces") << s("389 9482") << QStringList{adrian};
@@ -556,6 +557,11 @@ private slots:
                   {{pim::ENTITY_NICKNAME, entity({{pim::nickname::Name, s("Jose\xcc\x80phine")}})},
                    {pim::ENTITY_NOTE, entity({{pim::note::Text, s("50%_off\\'\" today")}})}});
             named(s("Łódź Office"), {});
+            // The name the list shows, with no name entity that repeats it.
+            Contact bare(0, QString(), s("Ingrid Öberg"));
+            db.insertContact(bare);
+            Entity note = entity({{pim::note::Text, s("met at the fair")}});
+            db.insertEntity(bare.id(), pim::ENTITY_NOTE, note);
             transaction.commit();
         }
         LocalDb db(path);
