@@ -454,6 +454,38 @@ private slots:
         QCOMPARE(group.data().toString(), QStringLiteral("G3"));
     }
 
+    void placeholderShowsOnlyInAnEmptyView()
+    {
+        // Counts the pixels that differ from the view's background: text drawn in it.
+        const auto inked = [](MyTreeView &view) {
+            const QImage image = view.viewport()->grab().toImage();
+            const QRgb background = image.pixel(image.width() - 1, image.height() - 1);
+            int count = 0;
+            for (int y = 0; y < image.height(); ++y) {
+                for (int x = 0; x < image.width(); ++x)
+                    count += image.pixel(x, y) != background ? 1 : 0;
+            }
+            return count;
+        };
+        QStandardItemModel items(0, 1);
+        MyTreeView view;
+        view.setModel(&items);
+        view.resize(300, 200);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QCOMPARE(inked(view), 0);
+        view.setPlaceholderText(QStringLiteral("No contact matches \u201czzz\u201d."));
+        QVERIFY(inked(view) > 20);
+        view.setPlaceholderText(QString());
+        QCOMPARE(inked(view), 0);
+
+        // With rows the rows are drawn, not the line.
+        items.appendRow(new QStandardItem(QString()));
+        const int rowOnly = inked(view);
+        view.setPlaceholderText(QStringLiteral("No contact matches \u201czzz\u201d."));
+        QCOMPARE(inked(view), rowOnly);
+    }
+
     void contextMenuSignalComesBeforeTheViewsHandling()
     {
         QStringList log;
