@@ -41,7 +41,9 @@ QList<CliOption> ListCommand::options() const
 {
     return {{kGroup, QStringLiteral("NAME"), QStringLiteral("Only the members of this group (ASCII case ignored).")},
             {kSearch, QStringLiteral("WORD"),
-             QStringLiteral("Only contacts with WORD in a name, number, address or other value.")}};
+             QStringLiteral("Only contacts with WORD in a name, number, address, job title or other value; "
+                            "case and accents are ignored, and digits find phone numbers however they "
+                            "are punctuated.")}};
 }
 
 void ListCommand::execute(const CliInvocation &invocation, QTextStream &out)

@@ -1,6 +1,7 @@
 #include "core/localdb/LocalDb.h"
 
 #include "core/localdb/LocalDbCombineRule.h"
+#include "core/localdb/SearchText.h"
 #include "core/localdb/Sqlite3Exception.h"
 #include "core/localdb/Sqlite3Prepared.h"
 #include "core/model/ContactFormat.h"
@@ -125,18 +126,6 @@ struct DataColumns
     }
 };
 
-QString escapeLike(const QString &text)
-{
-    QString escaped;
-    escaped.reserve(text.size());
-    for (QChar ch : text) {
-        if (ch == u'\\' || ch == u'%' || ch == u'_')
-            escaped += u'\\';
-        escaped += ch;
-    }
-    return escaped;
-}
-
 } // namespace
 
 LocalDb::LocalDb(const QString &path, std::shared_ptr<AbsContactCombineRule> rule)
@@ -178,6 +167,7 @@ void LocalDb::ensureOpen()
         return;
     m_db.openThrow(m_path, Sqlite3DB::OpenReadWrite);
     try {
+        searchtext::registerFunctions(m_db);
         upgradeSchema();
     } catch (const Sqlite3Exception &e) {
         m_db.close();
@@ -468,12 +458,32 @@ void LocalDb::appendContactFilter(Sqlite3Sql &sql, qint64 groupId, const QString
         sql.addTextParam(QString::number(groupId));
     }
     if (!keyword.isEmpty()) {
-        // The keyword is literal text: "%" and "_" typed by the user are not wildcards.
-        sql.appendSql(QStringLiteral(" and contact_id in (select contact_id from data "
-                                     "where type not in (?,?) and data1 like ? escape '\\')"));
+        // The keyword is literal text ("%" and "_" are not wildcards), compared without regard to
+        // case or accents, in the full name the list shows, in data1 of every entity but photos
+        // and memberships, and in the job title and department. A number also finds a phone
+        // number however it is punctuated.
+        const bool number = searchtext::isPhoneNumberLike(keyword);
+        sql.appendSql(QStringLiteral(" and (contact_id in (select _id from contact where %1(full_name,?))"
+                                     " or contact_id in (select contact_id from data where type not in (?,?) and "
+                                     "(%1(%2,?) or (type=? and (%1(%3,?) or %1(%4,?)))%5)))")
+                          .arg(QLatin1StringView(searchtext::kFoldedContains), Entity::keyOfColumn(1),
+                               Entity::keyOfColumn(pim::organization::Title),
+                               Entity::keyOfColumn(pim::organization::Department),
+                               number ? QStringLiteral(" or (type=? and %1(%2,?))")
+                                            .arg(QLatin1StringView(searchtext::kDigitsContains),
+                                                 Entity::keyOfColumn(pim::phone::Number))
+                                      : QString()));
+        sql.addTextParam(keyword);
         sql.addIntParam(pim::code(pim::ENTITY_GROUP));
         sql.addIntParam(pim::code(pim::ENTITY_PHOTO));
-        sql.addTextParam(QLatin1Char('%') + escapeLike(keyword) + QLatin1Char('%'));
+        sql.addTextParam(keyword);
+        sql.addIntParam(pim::code(pim::ENTITY_ORGANIZATION));
+        sql.addTextParam(keyword);
+        sql.addTextParam(keyword);
+        if (number) {
+            sql.addIntParam(pim::code(pim::ENTITY_PHONE));
+            sql.addTextParam(searchtext::digitsOf(keyword));
+        }
     }
 }
 
@@ -603,6 +613,10 @@ QList<ContactSummary> LocalDb::listContactSummaries(qint64 groupId, const QStrin
                 break;
             case pim::ENTITY_PHOTO:
                 row.setHasPhoto(true);
+                break;
+            case pim::ENTITY_ORGANIZATION:
+                if (row.organization().isEmpty())
+                    row.setOrganization(c.getText(2));
                 break;
             default:
                 break;

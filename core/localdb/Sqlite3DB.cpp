@@ -80,6 +80,15 @@ void Sqlite3DB::openThrow(const QString &path, int mode)
     m_path = path;
 }
 
+void Sqlite3DB::addFunction(const char *name, int argCount, ScalarFunction function)
+{
+    requireOpen();
+    const int rc = sqlite3_create_function_v2(m_conn->handle, name, argCount, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
+                                              nullptr, function, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        throwSqliteError(m_conn->handle, rc, QByteArray("adding the SQL function ") + name);
+}
+
 bool Sqlite3DB::isOpen() const
 {
     return m_conn->handle != nullptr;

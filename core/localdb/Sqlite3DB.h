@@ -9,6 +9,8 @@
 
 struct Sqlite3Connection;
 class Sqlite3Stmt;
+struct sqlite3_context;
+struct sqlite3_value;
 
 // One SQLite connection. Every failing call throws Sqlite3Exception.
 // Transactions nest: the outermost begin/commit are real, inner ones are savepoints,
@@ -41,6 +43,10 @@ public:
     [[nodiscard]] int transactionDepth() const;
 
     [[nodiscard]] const QString &path() const { return m_path; }
+
+    // Adds a deterministic function of UTF-8 text to this connection's SQL, until it closes.
+    using ScalarFunction = void (*)(sqlite3_context *context, int argc, sqlite3_value **argv);
+    void addFunction(const char *name, int argCount, ScalarFunction function);
 
 private:
     friend class Sqlite3Prepared;

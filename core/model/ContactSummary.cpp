@@ -30,6 +30,27 @@ void ContactSummary::offerPhone(const QString &number, int labelCode)
     m_phoneSeen = true;
 }
 
+bool ContactSummary::hasName() const
+{
+    for (const QChar ch : m_fullName) {
+        if (!ch.isSpace())
+            return true;
+    }
+    return false;
+}
+
+QString ContactSummary::shownName() const
+{
+    if (hasName())
+        return m_fullName;
+    for (const QString *fallback : {&m_organization, &m_email, &m_phone}) {
+        const QString trimmed = fallback->trimmed();
+        if (!trimmed.isEmpty())
+            return trimmed;
+    }
+    return {};
+}
+
 ContactSummary ContactSummary::of(const Contact &contact)
 {
     ContactSummary s(contact.id(), contact.srcId(), contact.fullName());
@@ -39,6 +60,11 @@ ContactSummary ContactSummary::of(const Contact &contact)
         s.m_email = mails.first().text(pim::email::Address);
     if (const auto &addresses = contact.entities(pim::ENTITY_POSTAL); !addresses.isEmpty())
         s.m_address = addresses.first().text(pim::postal::Formatted);
+    for (const Entity &organization : contact.entities(pim::ENTITY_ORGANIZATION)) {
+        s.m_organization = organization.text(pim::organization::Company);
+        if (!s.m_organization.isEmpty())
+            break;
+    }
     if (const auto &photos = contact.entities(pim::ENTITY_PHOTO); !photos.isEmpty()) {
         s.m_photo = photos.first().bytes(pim::photo::Bytes);
         s.m_hasPhoto = true;

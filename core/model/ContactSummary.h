@@ -21,6 +21,13 @@ public:
     [[nodiscard]] const QString &email() const { return m_email; }
     // data1 of the first postal address: the formatted address.
     [[nodiscard]] const QString &address() const { return m_address; }
+    // The company of the first organization that names one.
+    [[nodiscard]] const QString &organization() const { return m_organization; }
+    // False when the full name is empty or only blanks: such a row shows shownName() instead.
+    [[nodiscard]] bool hasName() const;
+    // What stands for the contact in a list: its full name, or for a contact without one its
+    // organization, else its e-mail address, else its phone number; empty when it has none.
+    [[nodiscard]] QString shownName() const;
     [[nodiscard]] bool hasPhoto() const { return m_hasPhoto; }
     // The picture bytes when they are at hand (a contact given in full); empty otherwise,
     // and the list fetches them from the database when the row is drawn.
@@ -30,6 +37,7 @@ public:
     void setSrcId(const QString &srcId) { m_srcId = srcId; }
     void setEmail(const QString &email) { m_email = email; }
     void setAddress(const QString &address) { m_address = address; }
+    void setOrganization(const QString &organization) { m_organization = organization; }
     void setHasPhoto(bool hasPhoto) { m_hasPhoto = hasPhoto; }
     void setPhoto(const QByteArray &bytes);
     // Feed the contact's phones in list order; keeps the first Mobile one, else the first.
@@ -44,6 +52,7 @@ private:
     QString m_phone;
     QString m_email;
     QString m_address;
+    QString m_organization;
     QByteArray m_photo;
     bool m_hasPhoto = false;
     bool m_phoneSeen = false;

@@ -1,4 +1,5 @@
 #include "core/localdb/LocalDb.h"
+#include "core/localdb/SearchText.h"
 #include "core/localdb/Sqlite3Exception.h"
 #include "core/model/ContactFormat.h"
 #include "core/model/EntityColumns.h"
@@ -416,7 +417,7 @@ private slots:
         QTest::newRow("everything, code-unit order") << QString() << QString() << QStringList{bob, zed, anna, emile};
         QTest::newRow("phone fragment") << QString() << QStringLiteral("555-01") << QStringList{bob};
         QTest::newRow("ASCII case ignored") << QString() << QStringLiteral("BOB@") << QStringList{bob};
-        QTest::newRow("non-ASCII case not ignored") << QString() << s("émile") << QStringList{};
+        QTest::newRow("non-ASCII case ignored") << QString() << s("émile") << QStringList{emile};
         QTest::newRow("non-ASCII exact") << QString() << s("Émile") << QStringList{emile};
         // Anna's only "1" is her group membership's data1 (the group id): memberships are not searched.
         QTest::newRow("group memberships are not searched") << QString() << QStringLiteral("1")
@@ -482,6 +483,154 @@ private slots:
         }
     }
 
+    void searchFindsWhatPeopleType_data()
+    {
+        QTest::addColumn<QString>("keyword");
+        QTest::addColumn<QStringList>("expected");
+        const QString adrian = s("Adrián Núñez"), andre = s("ANDRÉ"), bjork = s("Björk"), zoe = s("Zoë O'Brien"),
+                      li = s("李小龍"), quote = s("Quote Keeper"), lodz = s("Łódź Office");
+        // Accents and case, on either side.
+        QTest::newRow("plain finds accented") << s("adrian") << QStringList{adrian};
+        QTest::newRow("upper case accented keyword") << s("ADRIÁN") << QStringList{adrian};
+        QTest::newRow("accented keyword finds upper case") << s("André") << QStringList{andre};
+        QTest::newRow("decomposed keyword") << s("Adria\xcc\x81n") << QStringList{adrian};
+        QTest::newRow("decomposed stored name") << s("josephine") << QStringList{quote};
+        QTest::newRow("stroke letters") << s("lodz") << QStringList{lodz};
+        QTest::newRow("tilde inside a word") << s("nunez") << QStringList{adrian};
+        QTest::newRow("CJK fragment") << s("小龍") << QStringList{li};
+        QTest::newRow("no near miss") << s("adrien") << QStringList{};
+        QTest::newRow("full name alone") << s("ingrid ob") << QStringList{s("Ingrid Öberg")};
+        // A number finds phone numbers however they are punctuated.
+        QTest::newRow("digits only") << s("3899482") << QStringList{adrian};
+        QTest::newRow("digits with spaces") << s("389 9482") << QStringList{adrian};
+        QTest::newRow("digits as written elsewhere") << s("(019) 389-9482") << QStringList{adrian};
+        QTest::newRow("international prefix") << s("+44 20 7946") << QStringList{bjork};
+        QTest::newRow("digits out of order") << s("9482389") << QStringList{};
+        QTest::newRow("digits in a note stay literal") << s("1234") << QStringList{};
+        QTest::newRow("number in a note as written") << s("12-34") << QStringList{andre};
+        // Job title, department and company.
+        QTest::newRow("job title") << s("engineer") << QStringList{bjork};
+        QTest::newRow("department") << s("RESEARCH") << QStringList{bjork};
+        QTest::newRow("company, accent ignored") << s("united") << QStringList{bjork};
+        QTest::newRow("job description is not searched") << s("gadgets") << QStringList{};
+        // Nothing typed is a wildcard or ends the statement.
+        QTest::newRow("percent") << s("%") << QStringList{quote};
+        QTest::newRow("underscore") << s("_") << QStringList{quote};
+        QTest::newRow("backslash") << s("\\") << QStringList{quote};
+        QTest::newRow("apostrophe") << s("'") << QStringList{quote, zoe};
+        QTest::newRow("double quote") << s("\"hi\"") << QStringList{zoe};
+        QTest::newRow("all of them at once") << s("50%_off\\'\"") << QStringList{quote};
+        QTest::newRow("percent between letters") << s("a%b") << QStringList{};
+    }
+
+    void searchFindsWhatPeopleType()
+    {
+        QFETCH(QString, keyword);
+        QFETCH(QStringList, expected);
+        const QString path = freshPath();
+        {
+            LocalDb db(path);
+            db.create();
+            LocalDb::Transaction transaction(db);
+            const auto named = [&db](const QString &name, std::initializer_list<std::pair<pim::EntityType, Entity>> more) {
+                Contact c(0, QString(), name);
+                db.insertContact(c);
+                Entity display = entity({{pim::name::Display, name}});
+                db.insertEntity(c.id(), pim::ENTITY_NAME, display);
+                for (auto [type, e] : more)
+                    db.insertEntity(c.id(), type, e);
+            };
+            named(s("Adrián Núñez"),
+                  {{pim::ENTITY_PHONE, entity({{pim::phone::Number, s("019-389-9482")}, {pim::phone::Label, s("2")}})}});
+            named(s("ANDRÉ"), {{pim::ENTITY_NOTE, entity({{pim::note::Text, s("locker 12-34")}})}});
+            named(s("Björk"),
+                  {{pim::ENTITY_ORGANIZATION,
+                    entity({{pim::organization::Company, s("Ünited Widgets")},
+                            {pim::organization::Title, s("Chief Engineer")},
+                            {pim::organization::Department, s("Research")},
+                            {pim::organization::JobDescription, s("makes gadgets")}})},
+                   {pim::ENTITY_PHONE, entity({{pim::phone::Number, s("+44 (20) 7946-0018")}})}});
+            named(s("Zoë O'Brien"), {{pim::ENTITY_NOTE, entity({{pim::note::Text, s("say \"hi\"")}})}});
+            named(s("李小龍"), {});
+            // Stored in decomposed form (e + combining grave), as some phones send it.
+            named(s("Quote Keeper"),
+                  {{pim::ENTITY_NICKNAME, entity({{pim::nickname::Name, s("Jose\xcc\x80phine")}})},
+                   {pim::ENTITY_NOTE, entity({{pim::note::Text, s("50%_off\\'\" today")}})}});
+            named(s("Łódź Office"), {});
+            // The name the list shows, with no name entity that repeats it.
+            Contact bare(0, QString(), s("Ingrid Öberg"));
+            db.insertContact(bare);
+            Entity note = entity({{pim::note::Text, s("met at the fair")}});
+            db.insertEntity(bare.id(), pim::ENTITY_NOTE, note);
+            transaction.commit();
+        }
+        LocalDb db(path);
+        QCOMPARE(names(db.searchContacts(0, keyword)), expected);
+        QList<qint64> ids;
+        for (const ContactSummary &row : db.listContactSummaries(0, keyword))
+            ids << row.id();
+        QList<qint64> expectedIds;
+        for (const Contact &c : db.searchContacts(0, keyword))
+            expectedIds << c.id();
+        QCOMPARE(ids, expectedIds);
+        QCOMPARE(db.searchContactIds(0, keyword), expectedIds);
+    }
+
+    void foldIgnoresCaseAndAccentsOnly_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("folded");
+        QTest::newRow("Latin") << s("Adrián ÅNGSTRÖM") << s("adrian angstrom");
+        QTest::newRow("combining marks") << s("A\xcc\x81" "E\xcc\x88") << s("ae");
+        QTest::newRow("stroke letters") << s("Łódź Øresund Đakovo") << s("lodz oresund dakovo");
+        QTest::newRow("sharp s kept") << s("Straße") << s("straße");
+        QTest::newRow("Greek") << s("ΣΊΣΥΦΟΣ") << s("σισυφοσ");
+        QTest::newRow("Cyrillic") << s("Йошкар-Ола") << s("йошкар-ола");
+        QTest::newRow("kana voicing kept") << s("がっこう") << s("がっこう");
+        QTest::newRow("Hangul kept") << s("한국") << s("한국");
+        QTest::newRow("outside the BMP kept") << s("\xf0\x9f\x98\x80 x") << s("\xf0\x9f\x98\x80 x");
+        QTest::newRow("punctuation kept") << s("50%_off\\'\"") << s("50%_off\\'\"");
+    }
+
+    void foldIgnoresCaseAndAccentsOnly()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, folded);
+        QCOMPARE(searchtext::fold(text), folded);
+        QCOMPARE(searchtext::fold(folded), folded);
+    }
+
+    void searchLeavesTheStoredSchemaAlone()
+    {
+        // A file made by an earlier version (the template's schema) is searched as it is; the
+        // search adds nothing to the schema, so any SQLite program can still read and write it.
+        const QString path = freshPath();
+        LocalDb made(path);
+        made.create();
+        made.close();
+        const QString schemaQuery = QStringLiteral("select sql from sqlite_master where sql is not null");
+        const QStringList before = rawColumn(path, QStringLiteral("select name from sqlite_master order by name"));
+        {
+            Sqlite3DB raw;
+            raw.openThrow(path, Sqlite3DB::OpenReadWrite);
+            raw.executeThrow(Sqlite3Sql("insert into contact(_id,full_name) values(1,'Adrián')"));
+            raw.executeThrow(Sqlite3Sql("insert into data(contact_id,type,data1) values(1,3,'019-389-9482')"));
+        }
+        LocalDb db(path);
+        QCOMPARE(names(db.searchContacts(0, s("3899482"))), QStringList{s("Adrián")});
+        db.close();
+        const QStringList after = rawColumn(path, QStringLiteral("select name from sqlite_master order by name"));
+        QStringList expected = before;
+        expected.append(QStringLiteral("index_contacts_full_name_nocase"));
+        expected.sort();
+        QCOMPARE(after, expected);
+        QVERIFY(!rawColumn(path, schemaQuery).join(u' ').contains(QStringLiteral("qcp_")));
+        Sqlite3DB raw;
+        raw.openThrow(path, Sqlite3DB::OpenReadWrite);
+        raw.executeThrow(Sqlite3Sql("insert into data(contact_id,type,data1) values(1,1,'Adrián')"));
+        QCOMPARE(names(db.searchContacts(0, s("ADRIAN"))), QStringList{s("Adrián")});
+    }
+
     void summaryRowsShowTheRightValues()
     {
         LocalDb db(freshPath());
@@ -504,9 +653,22 @@ private slots:
             {{pim::ENTITY_PHONE,
               entity({{pim::phone::Number, QStringLiteral("work")}, {pim::phone::Label, QStringLiteral("3")}})},
              {pim::ENTITY_PHONE,
-              entity({{pim::phone::Number, QStringLiteral("home")}, {pim::phone::Label, QStringLiteral("1")}})}});
-        const QList<ContactSummary> rows = db.listContactSummaries(0, QString());
-        QCOMPARE(rows.size(), 2);
+              entity({{pim::phone::Number, QStringLiteral("home")}, {pim::phone::Label, QStringLiteral("1")}})},
+             {pim::ENTITY_ORGANIZATION, entity({{pim::organization::Title, QStringLiteral("Chief")}})},
+             {pim::ENTITY_ORGANIZATION, entity({{pim::organization::Company, QStringLiteral("Acme")}})}});
+        // No name: the list row stands in with the company; the stored name stays empty.
+        const qint64 nameless = addContact(
+            db, QString(), {{pim::ENTITY_ORGANIZATION, entity({{pim::organization::Company, QStringLiteral("Zinc Co")}})}});
+        QList<ContactSummary> rows = db.listContactSummaries(0, QString());
+        QCOMPARE(rows.size(), 3);
+        QCOMPARE(rows.at(0).id(), nameless);
+        QVERIFY(!rows.at(0).hasName());
+        QCOMPARE(rows.at(0).shownName(), QStringLiteral("Zinc Co"));
+        QCOMPARE(db.loadContact(nameless).fullName(), QString());
+        QCOMPARE(rows.at(2).organization(), QStringLiteral("Acme")); // the first that names a company
+        QCOMPARE(rows.at(2).shownName(), QStringLiteral("Bob"));
+        QCOMPARE(ContactSummary::of(db.loadContact(rows.at(2).id())).organization(), QStringLiteral("Acme"));
+        rows.removeFirst();
         QCOMPARE(rows.at(0).id(), id);
         QCOMPARE(rows.at(0).phone(), QStringLiteral("mobile"));
         QCOMPARE(rows.at(0).email(), QStringLiteral("first@x"));

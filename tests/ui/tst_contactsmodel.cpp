@@ -6,10 +6,16 @@
 #include <QBrush>
 #include <QBuffer>
 #include <QFile>
+#include <QHeaderView>
+#include <QLocale>
+#include <QTreeView>
+#include <QFont>
 #include <QImage>
 #include <QPixmap>
 #include <QSignalSpy>
 
+#include <algorithm>
+#include <iterator>
 #include <stdexcept>
 
 using namespace testing;
@@ -64,6 +70,11 @@ class TestContactsModel final : public QObject
     ScopedDataHome m_home;
 
 private slots:
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    }
+
     void headers()
     {
         ItemModelContacts model;
@@ -127,6 +138,218 @@ private slots:
         QCOMPARE(model.index(1, 3).data().toString(), QString());
         QVERIFY(!model.index(1, 2).data(Qt::DecorationRole).isValid());
         QVERIFY(!model.index(1, 0).data(Qt::EditRole).isValid());
+    }
+
+    void namelessContactsShowAStandIn_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("company");
+        QTest::addColumn<QString>("email");
+        QTest::addColumn<QString>("phone");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<bool>("muted");
+        const QString acme = QStringLiteral("Acme Ltd"), mail = QStringLiteral("desk@acme.example"),
+                      phone = QStringLiteral("019-389-9482");
+        QTest::newRow("named: the name, plain") << QStringLiteral("Ann") << acme << mail << phone
+                                                << QStringLiteral("Ann") << false;
+        QTest::newRow("company only") << QString() << acme << QString() << QString() << acme << true;
+        QTest::newRow("company before e-mail and phone") << QString() << acme << mail << phone << acme << true;
+        QTest::newRow("e-mail before phone") << QString() << QString() << mail << phone << mail << true;
+        QTest::newRow("phone only") << QString() << QString() << QString() << phone << phone << true;
+        QTest::newRow("blank name counts as none") << QStringLiteral("  \t") << QString() << mail << QString() << mail
+                                                  << true;
+        QTest::newRow("blank company is skipped") << QString() << QStringLiteral(" ") << QString() << phone << phone
+                                                  << true;
+        QTest::newRow("nothing at all") << QString() << QString() << QString() << QString()
+                                        << QStringLiteral("(no name)") << true;
+    }
+
+    void namelessContactsShowAStandIn()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, company);
+        QFETCH(QString, email);
+        QFETCH(QString, phone);
+        QFETCH(QString, shown);
+        QFETCH(bool, muted);
+        Contact c(9, QString(), name);
+        if (!company.isEmpty())
+            c.addEntity(pim::ENTITY_ORGANIZATION, entity({{pim::organization::Company, company}}));
+        if (!email.isEmpty())
+            c.addEntity(pim::ENTITY_EMAIL, entity({{pim::email::Address, email}}));
+        if (!phone.isEmpty())
+            c.addEntity(pim::ENTITY_PHONE, entity({{pim::phone::Number, phone}, {pim::phone::Label, QStringLiteral("2")}}));
+        ItemModelContacts model;
+        Tester tester(&model, Tester::FailureReportingMode::QtTest);
+        model.setContacts({c});
+
+        const QModelIndex nameCell = model.index(0, 0);
+        QCOMPARE(nameCell.data().toString(), shown);
+        const QString tip = nameCell.data(Qt::ToolTipRole).toString();
+        QVERIFY2(tip.startsWith(muted && shown != QStringLiteral("(no name)") ? shown : QString()), qPrintable(tip));
+        QCOMPARE(tip.contains(QStringLiteral("no name")), muted);
+        QCOMPARE(nameCell.data(Qt::ForegroundRole).isValid(), muted);
+        QCOMPARE(nameCell.data(Qt::FontRole).isValid(), muted);
+        if (muted) {
+            QCOMPARE(nameCell.data(Qt::ForegroundRole).value<QBrush>().color(), ItemModelContacts::mutedTextColor());
+            QVERIFY(nameCell.data(Qt::FontRole).value<QFont>().italic());
+        }
+        // The other columns show what they always show, never muted.
+        QCOMPARE(model.index(0, 1).data().toString(), phone);
+        QCOMPARE(model.index(0, 2).data().toString(), email);
+        for (int column = 1; column < 4; ++column)
+            QVERIFY(!model.index(0, column).data(Qt::ForegroundRole).isValid());
+        // Only the shown row has a stand-in: the contact itself still has no name.
+        QCOMPARE(model.summaryAt(0)->fullName(), name);
+    }
+
+    void sortOrder_data()
+    {
+        // Names as stored; "@Acme" is a contact without a name whose company is Acme. expected
+        // lists positions in `names`.
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<int>("order");
+        QTest::addColumn<QList<int>>("expected");
+        const int up = Qt::AscendingOrder, down = Qt::DescendingOrder;
+        QTest::newRow("accents beside plain letters")
+            << QStringList{s("Bruno"), s("Béatrice"), s("Bernard"), s("Beatrix")} << up << QList<int>{1, 3, 2, 0};
+        QTest::newRow("digits by value") << QStringList{s("Given10"), s("Given2"), s("Given1"), s("Given 3")} << up
+                                         << QList<int>{3, 2, 1, 0};
+        QTest::newRow("case ignored") << QStringList{s("carol"), s("Bob"), s("alice"), s("Dave")} << up
+                                      << QList<int>{2, 1, 0, 3};
+        QTest::newRow("same name in two cases keeps its order") << QStringList{s("ANNA"), s("anna"), s("Anna")} << up
+                                                                << QList<int>{0, 1, 2};
+        QTest::newRow("CJK after Latin, by code") << QStringList{s("王"), s("Zed"), s("李"), s("Alice")} << up
+                                                  << QList<int>{3, 1, 2, 0};
+        QTest::newRow("Cyrillic and Greek") << QStringList{s("Ωmega"), s("Борис"), s("Άλφα"), s("Анна")} << up
+                                            << QList<int>{2, 0, 3, 1};
+        QTest::newRow("empty names last") << QStringList{QString(), s("Zed"), s("  "), s("Alice")} << up
+                                          << QList<int>{3, 1, 0, 2};
+        QTest::newRow("nameless by their stand-in") << QStringList{s("Bob"), s("@Acme"), s("Carl"), QString()} << up
+                                                    << QList<int>{1, 0, 2, 3};
+        QTest::newRow("descending, empty still last")
+            << QStringList{s("Given2"), QString(), s("Given10"), s("adam")} << down << QList<int>{2, 0, 3, 1};
+    }
+
+    void sortOrder()
+    {
+        QFETCH(QStringList, names);
+        QFETCH(int, order);
+        QFETCH(QList<int>, expected);
+        QList<ContactSummary> rows;
+        for (int i = 0; i < names.size(); ++i) {
+            ContactSummary row(i + 1, QString(), names.at(i).startsWith(u'@') ? QString() : names.at(i));
+            if (names.at(i).startsWith(u'@'))
+                row.setOrganization(names.at(i).mid(1));
+            rows << row;
+        }
+        ItemModelContacts model;
+        Tester tester(&model, Tester::FailureReportingMode::QtTest);
+        model.setSummaries(rows);
+        for (int row = 0; row < names.size(); ++row) // unsorted until asked
+            QCOMPARE(model.summaryAt(row)->id(), row + 1);
+        model.sort(ItemModelContacts::ColumnName, Qt::SortOrder(order));
+        QList<int> shown;
+        for (int row = 0; row < model.rowCount(); ++row)
+            shown << int(model.summaryAt(row)->id() - 1);
+        QCOMPARE(shown, expected);
+
+        // A new list comes in the same order, whatever order it is given in.
+        std::reverse(rows.begin(), rows.end());
+        model.setSummaries(rows);
+        shown.clear();
+        for (int row = 0; row < model.rowCount(); ++row)
+            shown << int(model.summaryAt(row)->id() - 1);
+        const auto blank = [&names](int i) { return names.at(i).trimmed().isEmpty(); };
+        // Equal texts keep their given order, now reversed; compare the non-blank ones.
+        QList<int> filledShown, filledExpected;
+        std::copy_if(shown.cbegin(), shown.cend(), std::back_inserter(filledShown), [&](int i) { return !blank(i); });
+        std::copy_if(expected.cbegin(), expected.cend(), std::back_inserter(filledExpected),
+                     [&](int i) { return !blank(i); });
+        if (QTest::currentDataTag() != QByteArray("same name in two cases keeps its order"))
+            QCOMPARE(filledShown, filledExpected);
+        for (int row = int(filledShown.size()); row < shown.size(); ++row)
+            QVERIFY(blank(shown.at(row)));
+    }
+
+    void headerClickSortsByThatColumn_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QStringList>("ascending");
+        QTest::newRow("name") << int(ItemModelContacts::ColumnName)
+                              << QStringList{s("Ann"), s("Émile"), s("zack"), s("(no name)")};
+        QTest::newRow("phone") << int(ItemModelContacts::ColumnPhone)
+                               << QStringList{s("+1 555 2"), s("+1 555 10"), s("555 3"), QString()};
+        QTest::newRow("e-mail") << int(ItemModelContacts::ColumnEmail)
+                                << QStringList{s("a@x.org"), s("B@x.org"), s("c@x.org"), QString()};
+        QTest::newRow("address") << int(ItemModelContacts::ColumnAddress)
+                                 << QStringList{s("2 Elm St"), s("10 Elm St"), s("Öster 1"), QString()};
+    }
+
+    void headerClickSortsByThatColumn()
+    {
+        QFETCH(int, column);
+        QFETCH(QStringList, ascending);
+        QList<ContactSummary> rows;
+        const auto add = [&rows](const char *name, const char *phone, const char *mail, const char *address) {
+            ContactSummary row(rows.size() + 1, QString(), s(name));
+            if (*phone)
+                row.offerPhone(s(phone), 2);
+            row.setEmail(s(mail));
+            row.setAddress(s(address));
+            rows << row;
+        };
+        add("zack", "+1 555 10", "", "Öster 1");
+        add("", "", "c@x.org", "");
+        add("Ann", "555 3", "a@x.org", "10 Elm St");
+        add("Émile", "+1 555 2", "B@x.org", "2 Elm St");
+        if (column == ItemModelContacts::ColumnName) // else the e-mail would stand in for the name
+            rows[1].setEmail(QString());
+
+        ItemModelContacts model;
+        Tester tester(&model, Tester::FailureReportingMode::QtTest);
+        model.setSummaries(rows);
+        QTreeView view;
+        view.setModel(&model);
+        view.header()->setSortIndicator(0, Qt::AscendingOrder);
+        view.setSortingEnabled(true);
+        view.resize(800, 300);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.setCurrentIndex(model.rowIndex(0));
+        const qint64 current = model.summaryAt(0)->id();
+
+        const auto columnTexts = [&model, column] {
+            QStringList texts;
+            for (int row = 0; row < model.rowCount(); ++row)
+                texts << model.index(row, column).data().toString();
+            return texts;
+        };
+        QHeaderView *header = view.header();
+        const QPoint middle(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+                            header->height() / 2);
+        if (column != 0) { // the name column is already the sorted one
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, middle);
+            QCOMPARE(model.sortColumn(), column);
+            QCOMPARE(model.sortOrder(), Qt::AscendingOrder);
+            QCOMPARE(columnTexts(), ascending);
+        }
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, middle);
+        QCOMPARE(model.sortColumn(), column);
+        QCOMPARE(model.sortOrder(), Qt::DescendingOrder);
+        QStringList descending = ascending.mid(0, 3);
+        std::reverse(descending.begin(), descending.end());
+        descending << ascending.at(3); // empty cells stay at the bottom
+        QCOMPARE(columnTexts(), descending);
+        // The current row follows its contact.
+        QCOMPARE(model.summaryAt(view.currentIndex())->id(), current);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, middle);
+        QCOMPARE(model.sortOrder(), Qt::AscendingOrder);
+        QCOMPARE(columnTexts(), ascending);
+        QCOMPARE(model.summaryAt(view.currentIndex())->id(), current);
+        // Column-0 indexes carry their row after the move.
+        for (int row = 0; row < model.rowCount(); ++row)
+            QCOMPARE(static_cast<const ContactSummary *>(model.rowIndex(row).internalPointer()), model.summaryAt(row));
     }
 
     void photo_data()

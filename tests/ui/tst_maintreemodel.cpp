@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QFile>
+#include <QLocale>
 #include <QPixmap>
 #include <QSignalSpy>
 #include <QStandardItemModel>
@@ -75,6 +76,7 @@ class TestMainTreeModel final : public QObject
 private slots:
     void initTestCase()
     {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         m_catalogue = m_translator.load(QStringLiteral(":/en.qm")) && QCoreApplication::installTranslator(&m_translator);
     }
 
@@ -300,6 +302,13 @@ private slots:
         QTest::newRow("no groups") << QStringList() << QStringList();
         QTest::newRow("ordered by name") << QStringList{QStringLiteral("Work"), QStringLiteral("Family")}
                                          << QStringList{QStringLiteral("Family"), QStringLiteral("Work")};
+        QTest::newRow("reader's order: numbers, case, accents")
+            << QStringList{QStringLiteral("Family 10"), QStringLiteral("Zoo"), QStringLiteral("family 2"),
+                           s("Éclair"), QStringLiteral("Work")}
+            << QStringList{s("Éclair"), QStringLiteral("family 2"), QStringLiteral("Family 10"), QStringLiteral("Work"),
+                           QStringLiteral("Zoo")};
+        QTest::newRow("CJK after Latin") << QStringList{s("王"), QStringLiteral("Zoo"), s("李")}
+                                         << QStringList{QStringLiteral("Zoo"), s("李"), s("王")};
     }
 
     void refreshGroups()
@@ -321,6 +330,38 @@ private slots:
             QVERIFY(group->group().id() > 0);
             QCOMPARE(model.rowCount(model.indexOf(group)), 0);
         }
+    }
+
+    void localDatabasesAreListedByName_data()
+    {
+        QTest::addColumn<QStringList>("added");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("numbers by value, case ignored")
+            << QStringList{QStringLiteral("b.db"), QStringLiteral("A10.db"), QStringLiteral("a2.db")}
+            << QStringList{QStringLiteral("a2.db"), QStringLiteral("A10.db"), QStringLiteral("b.db")};
+        QTest::newRow("accents beside plain letters")
+            << QStringList{s("Zürich.db"), QStringLiteral("Zebra.db"), s("Äpfel.db"), QStringLiteral("Birnen.db")}
+            << QStringList{s("Äpfel.db"), QStringLiteral("Birnen.db"), QStringLiteral("Zebra.db"), s("Zürich.db")};
+        QTest::newRow("one name twice keeps both") << QStringList{QStringLiteral("x.db"), QStringLiteral("x.db")}
+                                                   << QStringList{QStringLiteral("x.db"), QStringLiteral("x.db")};
+    }
+
+    void localDatabasesAreListedByName()
+    {
+        QFETCH(QStringList, added);
+        QFETCH(QStringList, shown);
+        Tree model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+        for (const QString &name : added) {
+            Tree::_DBItemNode *node = model.addLocalDbNode(database(), name);
+            // The returned node is where the model says it is.
+            QCOMPARE(Tree::nodeOf(model.indexOf(node)), node);
+            QCOMPARE(model.index(model.indexOf(node).row(), 0, model.indexOf(model.localDbRoot())).data().toString(),
+                     name);
+        }
+        QCOMPARE(inserted.size(), added.size());
+        QCOMPARE(childNames(model.localDbRoot()), shown);
     }
 
     void refreshGroupsFollowsTheDatabase()
@@ -411,6 +452,38 @@ private slots:
         QCOMPARE(model.parent(group).row(), 0);
         QCOMPARE(Tree::nodeOf(model.parent(group)), second);
         QCOMPARE(group.data().toString(), QStringLiteral("G3"));
+    }
+
+    void placeholderShowsOnlyInAnEmptyView()
+    {
+        // Counts the pixels that differ from the view's background: text drawn in it.
+        const auto inked = [](MyTreeView &view) {
+            const QImage image = view.viewport()->grab().toImage();
+            const QRgb background = image.pixel(image.width() - 1, image.height() - 1);
+            int count = 0;
+            for (int y = 0; y < image.height(); ++y) {
+                for (int x = 0; x < image.width(); ++x)
+                    count += image.pixel(x, y) != background ? 1 : 0;
+            }
+            return count;
+        };
+        QStandardItemModel items(0, 1);
+        MyTreeView view;
+        view.setModel(&items);
+        view.resize(300, 200);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QCOMPARE(inked(view), 0);
+        view.setPlaceholderText(QStringLiteral("No contact matches \u201czzz\u201d."));
+        QVERIFY(inked(view) > 20);
+        view.setPlaceholderText(QString());
+        QCOMPARE(inked(view), 0);
+
+        // With rows the rows are drawn, not the line.
+        items.appendRow(new QStandardItem(QString()));
+        const int rowOnly = inked(view);
+        view.setPlaceholderText(QStringLiteral("No contact matches \u201czzz\u201d."));
+        QCOMPARE(inked(view), rowOnly);
     }
 
     void contextMenuSignalComesBeforeTheViewsHandling()

@@ -158,8 +158,10 @@ private slots:
         QCOMPARE(enabledState(), only({QStringLiteral("export"), QStringLiteral("print"), QStringLiteral("new"),
                                        QStringLiteral("delete"), QStringLiteral("import"), QStringLiteral("itunes")}));
         QCOMPARE(ui().lbTotal->text(), QStringLiteral("Total:3"));
-        QCOMPARE(m_window->contactsModel().index(0, 0).data().toString(), QStringLiteral("Bob Brown"));
-        QCOMPARE(m_window->contactsModel().index(0, 1).data().toString(), QStringLiteral("555-0100"));
+        // In the reader's order: case ignored.
+        QCOMPARE(m_window->contactsModel().index(0, 0).data().toString(), QStringLiteral("ann lee"));
+        QCOMPARE(m_window->contactsModel().index(1, 0).data().toString(), QStringLiteral("Bob Brown"));
+        QCOMPARE(m_window->contactsModel().index(1, 1).data().toString(), QStringLiteral("555-0100"));
         QVERIFY(!ui().treeContacts->selectionModel()->hasSelection());
 
         // Groups are loaded under the node on first selection, once.
@@ -288,13 +290,21 @@ private slots:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QStringList>("names");
-        QTest::addColumn<QString>("label"); // empty: hidden
-        QTest::newRow("blank lists everything") << QStringLiteral("   ")
-                                                << QStringList{QStringLiteral("Bob Brown"), QStringLiteral("Zoë Adler"), QStringLiteral("ann lee")}
-                                                << QString();
+        QTest::addColumn<QString>("label");       // empty: hidden
+        QTest::addColumn<QString>("placeholder"); // what the empty list says; empty: nothing
+        QTest::newRow("blank lists everything, in the reader's order")
+            << QStringLiteral("   ")
+            << QStringList{QStringLiteral("ann lee"), QStringLiteral("Bob Brown"), QStringLiteral("Zoë Adler")}
+            << QString() << QString();
         QTest::newRow("keyword") << QStringLiteral(" 555 ") << QStringList{QStringLiteral("Bob Brown")}
-                                 << QStringLiteral("Keyword:555");
-        QTest::newRow("no match") << QStringLiteral("zzz") << QStringList{} << QStringLiteral("Keyword:zzz");
+                                 << QStringLiteral("Keyword:555") << QString();
+        QTest::newRow("accents and case ignored") << QStringLiteral("ZOE") << QStringList{QStringLiteral("Zoë Adler")}
+                                                  << QStringLiteral("Keyword:ZOE") << QString();
+        QTest::newRow("number without its punctuation") << QStringLiteral("5550100")
+                                                        << QStringList{QStringLiteral("Bob Brown")}
+                                                        << QStringLiteral("Keyword:5550100") << QString();
+        QTest::newRow("no match") << QStringLiteral("zzz") << QStringList{} << QStringLiteral("Keyword:zzz")
+                                  << QStringLiteral("No contact matches \u201czzz\u201d.");
     }
 
     void search()
@@ -302,6 +312,7 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QStringList, names);
         QFETCH(QString, label);
+        QFETCH(QString, placeholder);
         select(localDbIndex(0));
         ui().txtKeyword->setText(typed);
         QTest::keyClick(ui().txtKeyword, Qt::Key_Return);
@@ -313,11 +324,13 @@ private slots:
         QCOMPARE(ui().lbDisplayKeyword->isHidden(), label.isEmpty());
         if (!label.isEmpty())
             QCOMPARE(ui().lbDisplayKeyword->text(), label);
+        QCOMPARE(ui().treeContacts->placeholderText(), placeholder);
         // Selecting the node again clears the search.
         select(m_window->treeModel().index(0, 0));
         select(localDbIndex(0));
         QVERIFY(ui().txtKeyword->text().isEmpty());
         QVERIFY(ui().lbDisplayKeyword->isHidden());
+        QVERIFY(ui().treeContacts->placeholderText().isEmpty());
     }
 
     // Emptying the search box shows the whole list again at once, by its clear button or by
@@ -428,7 +441,7 @@ private slots:
     void selectingAContactShowsIt()
     {
         select(localDbIndex(0));
-        ui().treeContacts->selectionModel()->select(m_window->contactsModel().rowIndex(1),
+        ui().treeContacts->selectionModel()->select(m_window->contactsModel().rowIndex(2),
                                                     QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         bool found = false;
         for (const QLabel *label : ui().wdContactInfo->findChildren<QLabel *>())

@@ -1,13 +1,54 @@
 #include "ui/contacts/ItemModelContacts.h"
 
+#include "ui/common/NameOrder.h"
 #include "ui/contacts/ContactPhoto.h"
 
 #include <QBrush>
 #include <QColor>
+#include <QCoreApplication>
 #include <QDebug>
+#include <QFont>
 #include <QSize>
 
 #include <exception>
+
+namespace {
+
+QString translated(const char *text)
+{
+    return QCoreApplication::translate("ItemModelContacts", text);
+}
+
+QFont italicFont()
+{
+    QFont font;
+    font.setItalic(true);
+    return font;
+}
+
+} // namespace
+
+QColor ItemModelContacts::mutedTextColor()
+{
+    return QColor(128, 128, 128);
+}
+
+QString ItemModelContacts::nameCellText(const ContactSummary &row)
+{
+    if (row.hasName())
+        return row.fullName();
+    const QString shown = row.shownName();
+    return shown.isEmpty() ? translated("(no name)") : shown;
+}
+
+QString ItemModelContacts::nameCellToolTip(const ContactSummary &row)
+{
+    if (row.hasName())
+        return row.fullName();
+    const QString shown = row.shownName();
+    return shown.isEmpty() ? translated("This contact has no name, company, e-mail address or phone number.")
+                           : translated("%1\nThis contact has no name.").arg(shown);
+}
 
 ItemModelContacts::ItemModelContacts(QObject *parent)
     : QAbstractItemModel(parent)
@@ -45,9 +86,12 @@ QVariant ItemModelContacts::data(const QModelIndex &index, int role) const
     const ContactSummary *row = summaryAt(index);
     if (!row)
         return {};
+    const bool standIn = index.column() == ColumnName && !row->hasName();
     switch (role) {
     case Qt::DisplayRole:
     case Qt::ToolTipRole:
+        if (standIn)
+            return role == Qt::DisplayRole ? nameCellText(*row) : nameCellToolTip(*row);
         switch (index.column()) {
         case ColumnName:
             return row->fullName();
@@ -64,6 +108,11 @@ QVariant ItemModelContacts::data(const QModelIndex &index, int role) const
         if (index.column() != ColumnName)
             return {};
         return thumbnail(index.row());
+    case Qt::ForegroundRole:
+        // A stand-in for a missing name must not pass for a name.
+        return standIn ? QVariant(QBrush(mutedTextColor())) : QVariant();
+    case Qt::FontRole:
+        return standIn ? QVariant(italicFont()) : QVariant();
     case Qt::BackgroundRole:
         return QBrush(index.row() % 2 == 0 ? QColor(250, 250, 250) : QColor(255, 255, 255));
     case Qt::SizeHintRole:
@@ -75,7 +124,12 @@ QVariant ItemModelContacts::data(const QModelIndex &index, int role) const
 
 QVariant ItemModelContacts::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+    if (orientation != Qt::Horizontal || section < 0 || section >= ColumnCount)
+        return {};
+    // A header clicked for the first time sorts from A to Z, whichever way the last one did.
+    if (role == Qt::InitialSortOrderRole)
+        return int(Qt::AscendingOrder);
+    if (role != Qt::DisplayRole)
         return {};
     switch (section) {
     case ColumnName:
@@ -91,8 +145,69 @@ QVariant ItemModelContacts::headerData(int section, Qt::Orientation orientation,
     }
 }
 
+QString ItemModelContacts::sortText(const ContactSummary &row, int column)
+{
+    switch (column) {
+    case ColumnName:
+        return row.shownName();
+    case ColumnPhone:
+        return row.phone();
+    case ColumnEmail:
+        return row.email();
+    case ColumnAddress:
+        return row.address();
+    default:
+        return {};
+    }
+}
+
+std::deque<ContactSummary> ItemModelContacts::sorted(std::deque<ContactSummary> rows,
+                                                     std::vector<int> *oldRowOfNew) const
+{
+    if (m_sortColumn < 0 || rows.size() < 2)
+        return rows;
+    const std::vector<int> order = nameorder::sortedPositions(
+        int(rows.size()), [&rows, this](int row) { return sortText(rows[std::size_t(row)], m_sortColumn); },
+        m_sortOrder);
+    std::deque<ContactSummary> result;
+    for (const int old : order)
+        result.push_back(std::move(rows[std::size_t(old)]));
+    if (oldRowOfNew)
+        *oldRowOfNew = order;
+    return result;
+}
+
+void ItemModelContacts::sort(int column, Qt::SortOrder order)
+{
+    if (column < 0 || column >= ColumnCount)
+        return;
+    m_sortColumn = column;
+    m_sortOrder = order;
+    if (m_rows.size() < 2)
+        return;
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    std::vector<int> oldRowOfNew;
+    m_rows = sorted(std::move(m_rows), &oldRowOfNew);
+    std::vector<int> newRowOfOld(oldRowOfNew.size());
+    for (std::size_t row = 0; row < oldRowOfNew.size(); ++row)
+        newRowOfOld[std::size_t(oldRowOfNew[row])] = int(row);
+    // Thumbnails of unsaved contacts are keyed by row: those rows have moved.
+    for (const qint64 key : m_thumbnails.keys()) {
+        if (key < 0)
+            m_thumbnails.remove(key);
+    }
+    const QModelIndexList before = persistentIndexList();
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (const QModelIndex &index : before)
+        after.append(this->index(newRowOfOld[std::size_t(index.row())], index.column()));
+    changePersistentIndexList(before, after);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
 void ItemModelContacts::replaceRows(std::deque<ContactSummary> rows)
 {
+    rows = sorted(std::move(rows));
     beginResetModel();
     m_rows = std::move(rows);
     m_thumbnails.clear();

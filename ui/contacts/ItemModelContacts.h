@@ -5,10 +5,12 @@
 
 #include <QAbstractItemModel>
 #include <QCache>
+#include <QColor>
 #include <QPixmap>
 
 #include <deque>
 #include <functional>
+#include <vector>
 
 // The flat contact list of the main window: name, phone, e-mail and address, with a small
 // photo beside the name.
@@ -40,6 +42,13 @@ public:
     [[nodiscard]] QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     [[nodiscard]] QVariant headerData(int section, Qt::Orientation orientation,
                                       int role = Qt::DisplayRole) const override;
+    // Orders the rows by the column's text (NameOrder: locale, numbers by value, case ignored;
+    // empty cells last) and keeps that order for every list set afterwards, so a new search
+    // comes sorted as the header shows. A contact appended later stays the last row until the
+    // next sort or list. Until the first call rows stay in the order given.
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+    [[nodiscard]] int sortColumn() const { return m_sortColumn; }
+    [[nodiscard]] Qt::SortOrder sortOrder() const { return m_sortOrder; }
 
     void setSummaries(QList<ContactSummary> summaries);
     void setContacts(const QList<Contact> &contacts);
@@ -56,6 +65,13 @@ public:
     [[nodiscard]] const ContactSummary *summaryAt(const QModelIndex &index) const;
     [[nodiscard]] const ContactSummary *summaryAt(int row) const;
 
+    // The name column of a row: the full name, or for a contact without one a stand-in (its
+    // organization, e-mail address or phone number, else "(no name)") drawn in a muted,
+    // italic style; the stored contact is not changed.
+    [[nodiscard]] static QString nameCellText(const ContactSummary &row);
+    [[nodiscard]] static QString nameCellToolTip(const ContactSummary &row);
+    [[nodiscard]] static QColor mutedTextColor();
+
     // Called at most once per shown contact while the list stands. Cleared pictures are
     // fetched again after the next setSummaries/setContacts/clearContacts.
     void setPhotoSource(PhotoSource source);
@@ -63,11 +79,19 @@ public:
 private:
     [[nodiscard]] QPixmap thumbnail(int row) const;
     void replaceRows(std::deque<ContactSummary> rows);
+    // The rows in the current sort order; as they are when no sort was asked for.
+    [[nodiscard]] std::deque<ContactSummary> sorted(std::deque<ContactSummary> rows,
+                                                    std::vector<int> *oldRowOfNew = nullptr) const;
+    // The text a row is sorted by in a column: what the cell shows, blank for a stand-in of
+    // nothing.
+    [[nodiscard]] static QString sortText(const ContactSummary &row, int column);
 
     // A deque keeps element addresses stable when a contact is appended, so the pointers in
     // the indexes (and persistent indexes) of the other rows stay good.
     std::deque<ContactSummary> m_rows;
     PhotoSource m_photoSource;
+    int m_sortColumn = -1;
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     // Cost 1 per thumbnail: enough for several screens of rows, a few MB at most.
     mutable QCache<qint64, QPixmap> m_thumbnails{4000};
 };

@@ -438,6 +438,7 @@ void MainWindow::onMainTreeItemSelected(const QItemSelection &, const QItemSelec
     // The banner goes first: emptying the box while it shows would list the node once more.
     m_ui->lbDisplayKeyword->hide();
     m_ui->txtKeyword->clear();
+    m_ui->treeContacts->setPlaceholderText(QString());
     try {
         if (sel.dbNode->childCount() == 0) {
             m_treeModel.refreshGroups(sel.dbNode);
@@ -510,6 +511,9 @@ void MainWindow::onBtnSearchPressed()
     const QString keyword = m_ui->txtKeyword->text().trimmed();
     try {
         showContactSummaries(sel.dbNode->db()->listContactSummaries(sel.groupId(), keyword));
+        // A search without hits says so in the empty list.
+        const bool noHits = !keyword.isEmpty() && m_contactsModel.contactCount() == 0;
+        m_ui->treeContacts->setPlaceholderText(noHits ? tr("No contact matches \u201c%1\u201d.").arg(keyword) : QString());
         if (keyword.isEmpty()) {
             m_ui->lbDisplayKeyword->hide();
         } else {

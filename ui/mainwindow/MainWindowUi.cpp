@@ -78,6 +78,9 @@ void MainWindowUi::setupUi(QMainWindow *window)
     treeContacts->setRootIsDecorated(false);
     treeContacts->setUniformRowHeights(true); // 100k rows scroll smoothly only with this
     treeContacts->header()->setStretchLastSection(false); // the window sizes every column
+    // Any column header sorts the list by that column, a second click the other way round.
+    treeContacts->header()->setSortIndicator(0, Qt::AscendingOrder);
+    treeContacts->setSortingEnabled(true);
     verticalLayout->addWidget(treeContacts);
 
     lbTotal = new QLabel(widget_2);

@@ -1,6 +1,7 @@
 #include "ui/tree/ItemModelMainTree.h"
 
 #include "core/localdb/LocalDb.h"
+#include "ui/common/NameOrder.h"
 
 #include <QPixmap>
 #include <QPixmapCache>
@@ -181,12 +182,16 @@ QModelIndex ItemModelMainTree::indexOf(const _ItemNode *node) const
 
 void ItemModelMainTree::appendChild(_ItemNode *parentNode, std::unique_ptr<_ItemNode> child)
 {
-    const int row = parentNode->childCount();
+    insertChild(parentNode, parentNode->childCount(), std::move(child));
+}
+
+void ItemModelMainTree::insertChild(_ItemNode *parentNode, int row, std::unique_ptr<_ItemNode> child)
+{
     child->m_parent = parentNode;
     beginInsertRows(indexOf(parentNode), row, row);
-    parentNode->m_children.push_back(std::move(child));
+    parentNode->m_children.insert(parentNode->m_children.begin() + row, std::move(child));
     endInsertRows();
-    if (parentNode == &m_devicesRoot && row == 0)
+    if (parentNode == &m_devicesRoot && parentNode->childCount() == 1)
         emitHintChanged();
 }
 
@@ -219,7 +224,12 @@ ItemModelMainTree::_DBItemNode *ItemModelMainTree::addLocalDbNode(std::shared_pt
 {
     auto node = std::make_unique<_DBItemNode>(NODE_LOCALDB, name, DEVICE_NONE, std::move(db), QString());
     _DBItemNode *added = node.get();
-    appendChild(&m_localDbRoot, std::move(node));
+    // Listed by name in the reader's order, after any of the same name.
+    const QCollator collator = nameorder::collator();
+    int row = 0;
+    while (row < m_localDbRoot.childCount() && collator.compare(m_localDbRoot.child(row)->name(), name) <= 0)
+        ++row;
+    insertChild(&m_localDbRoot, row, std::move(node));
     return added;
 }
 
@@ -243,9 +253,12 @@ void ItemModelMainTree::refreshGroups(_ItemNode *dbNode)
     clearChildren(dbNode);
     if (groups.isEmpty())
         return;
+    // The database orders by character codes; people expect "Family 2" before "Family 10".
+    const std::vector<int> order = nameorder::sortedPositions(
+        int(groups.size()), [&groups](int i) { return groups.at(i).name(); });
     beginInsertRows(indexOf(dbNode), 0, static_cast<int>(groups.size()) - 1);
-    for (const ContactGroup &group : groups) {
-        auto child = std::make_unique<_GroupItemNode>(group);
+    for (const int position : order) {
+        auto child = std::make_unique<_GroupItemNode>(groups.at(position));
         child->m_parent = dbNode;
         dbNode->m_children.push_back(std::move(child));
     }

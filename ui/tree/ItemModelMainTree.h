@@ -108,11 +108,13 @@ public:
 
     _DBItemNode *addDeviceNode(std::shared_ptr<LocalDb> db, const QString &name, const QString &deviceId,
                                int deviceType);
+    // Local databases are kept in name order (NameOrder), so the node goes to its place.
     _DBItemNode *addLocalDbNode(std::shared_ptr<LocalDb> db, const QString &name);
     // Removes the first device node showing deviceId; nothing when there is none.
     void removeDeviceNode(const QString &deviceId);
-    // Reloads the group children of a database node; nothing for other nodes. A database
-    // error is thrown before the tree changes, so the node keeps its old groups.
+    // Reloads the group children of a database node, in name order (NameOrder); nothing for
+    // other nodes. A database error is thrown before the tree changes, so the node keeps its
+    // old groups.
     void refreshGroups(_ItemNode *dbNode);
     void clearChildren(_ItemNode *node);
     // Nothing when row is out of range.
@@ -132,6 +134,7 @@ public:
 
 private:
     void appendChild(_ItemNode *parentNode, std::unique_ptr<_ItemNode> child);
+    void insertChild(_ItemNode *parentNode, int row, std::unique_ptr<_ItemNode> child);
     // The Devices root's hint comes or goes with its first or last device.
     void emitHintChanged();
 

@@ -14,6 +14,10 @@ class MyTreeView final : public QTreeView
 public:
     explicit MyTreeView(QWidget *parent = nullptr);
 
+    // A line drawn in the empty view (a search without hits says so); none when empty.
+    void setPlaceholderText(const QString &text);
+    [[nodiscard]] const QString &placeholderText() const { return m_placeholderText; }
+
 signals:
     void onSelectionChanged(const QItemSelection &selected, const QItemSelection &deselected);
     void createContextMenu();
@@ -23,4 +27,8 @@ protected slots:
 
 protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QString m_placeholderText;
 };
