@@ -2,8 +2,8 @@
 
 #include "android/AdbDeviceState.h"
 #include "android/AdbRunner.h"
+#include "core/log/LogCategories.h"
 
-#include <QDebug>
 #include <QMutexLocker>
 #include <QThread>
 
@@ -32,7 +32,7 @@ AndroidMonitor::~AndroidMonitor()
             runner.setTimeout(std::chrono::seconds(5));
             runner.killServer();
         } catch (const std::exception &e) {
-            qDebug("Android monitor, kill-server: %s", e.what());
+            qCDebug(lcAdb, "Android monitor, kill-server: %s", e.what());
         }
     }
 }
@@ -77,7 +77,7 @@ void AndroidMonitor::pollOnce()
         // adb prints to its error stream while its server starts: the next poll catches up.
         const QString error = QString::fromUtf8(e.what());
         if (error != m_lastError)
-            qDebug("Android monitor, adb devices: %s", e.what());
+            qCDebug(lcAdb, "Android monitor, adb devices: %s", e.what());
         m_lastError = error;
         return;
     }

@@ -1,6 +1,7 @@
 // contact-porter-screenshot OUT.png [--db FILE_NAME] [--row N] [--size WxH]: shows the main window
 // with a database and a contact selected and saves what the X server displays. Used by
 // scripts/screenshot.sh under Xvfb to look at the real window.
+#include "core/log/LogCategories.h"
 #include "itunes/widgets/DataSourceSelForm.h"
 #include "ui/common/MessageBoxes.h"
 #include "ui/dialogs/AboutUsForm.h"
@@ -25,6 +26,7 @@
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    logging::setDefaultRules();
     QCommandLineParser parser;
     parser.addPositionalArgument(QStringLiteral("out"), QStringLiteral("PNG file to write"));
     parser.addOption({QStringLiteral("db"), QStringLiteral("Local database to select (file name)."), QStringLiteral("name")});

@@ -1,10 +1,10 @@
 #include "ui/contacts/ItemModelContacts.h"
 
+#include "core/log/LogCategories.h"
 #include "ui/contacts/ContactPhoto.h"
 
 #include <QBrush>
 #include <QColor>
-#include <QDebug>
 #include <QSize>
 
 #include <exception>
@@ -182,7 +182,7 @@ QPixmap ItemModelContacts::thumbnail(int row) const
         } catch (const std::exception &e) {
             // Drawing a row cannot fail; the row shows the empty picture and stays cached so a
             // broken database is not asked again on every repaint.
-            qWarning("Contact list, photo of contact %lld not read: %s", summary.id(), e.what());
+            qCWarning(lcUi, "Contact list, photo of contact %lld not read: %s", summary.id(), e.what());
         }
     }
     const QImage image = contactphoto::decode(bytes, PhotoWidth);
