@@ -640,6 +640,24 @@ void MainWindow::miToolsConnectViaWiFi()
     AndroidWIFIForm form(this);
     if (std::unique_ptr<AndroidWifiConnector> connector = form.execConnector()) {
         const QString id = connector->identifier();
-        loadAndroidDevice(id, PAndroidConnector(std::move(connector)));
+        androidWifiConnected(id, PAndroidConnector(std::move(connector)));
     }
+}
+
+void MainWindow::androidWifiConnected(const QString &deviceId, PAndroidConnector connector)
+{
+    ItemModelMainTree::_ItemNode *devices = m_treeModel.devicesRoot();
+    for (int row = 0; row < devices->childCount(); ++row) {
+        auto *node = dynamic_cast<ItemModelMainTree::_DBItemNode *>(devices->child(row));
+        if (!node || node->deviceType() != ItemModelMainTree::DEVICE_ANDROID || node->deviceId() != deviceId)
+            continue;
+        const auto cache = std::dynamic_pointer_cast<AndroidContactsDb>(node->db());
+        // Read already, by cable: a second reading would only replace the node with a copy that
+        // then goes when the cable is pulled. A node of an earlier WiFi connection is read anew.
+        if (cache && std::dynamic_pointer_cast<AdbConnector>(cache->connector())) {
+            revealNode(node);
+            return;
+        }
+    }
+    loadAndroidDevice(deviceId, std::move(connector));
 }

@@ -40,6 +40,9 @@ public:
     void revealNode(ItemModelMainTree::_DBItemNode *dbNode);
     // Reads an Android phone again, after a failed write left its cache in doubt.
     void reloadAndroidDevice(ItemModelMainTree::_DBItemNode *dbNode);
+    // A phone the WiFi dialog greeted: read into its node, unless the same phone (the same device
+    // id) is attached by USB already, whose node then serves and is selected.
+    void androidWifiConnected(const QString &deviceId, PAndroidConnector connector);
     // Edits a contact of the selected database in the edit dialog, or creates one when its id is
     // 0; the change goes to an Android phone too.
     void editContact(const Contact &contact);
