@@ -3,7 +3,9 @@
 # and one contact shown. Usage: scripts/screenshot.sh [OUT.png] [CONTACTS] [MODE]
 # MODE, a window over the main one: progress, error, dbsel (the database chooser of a backup),
 # dbsel-refused (it refusing a name), group (the group chooser), about, android-chooser (the
-# phone chooser of a transfer).
+# phone chooser of a transfer), wifi, wifi-error (the WiFi dialog after a refused connection),
+# tips (the iPhone connection tips). QCP_SCREEN=WxH sets the virtual screen (default 1280x800);
+# the window fills it.
 # "demo" attaches the simulated iPhone and Android phone of scripts/run.sh --demo; "android" only
 # the Android phone, which is then the one selected.
 set -euo pipefail
@@ -34,5 +36,6 @@ if [ "$over" = demo ] || [ "$over" = android ]; then
         build/app/contact-porter-screenshot "$out" --devices --wait 25 --row 2 --size 1280x800
     exit
 fi
-xvfb-run -a -s "-screen 0 1280x800x24" \
-    build/app/contact-porter-screenshot "$out" --db Family.db --row 3 --size 1280x800 ${over:+--over "$over"}
+screen=${QCP_SCREEN:-1280x800}
+xvfb-run -a -s "-screen 0 ${screen}x24" \
+    build/app/contact-porter-screenshot "$out" --db Family.db --row 3 --size "$screen" ${over:+--over "$over"}
