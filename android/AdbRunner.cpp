@@ -132,6 +132,17 @@ QHash<QString, QString> AdbRunner::deviceStates()
     return parseDeviceStates(run({QStringLiteral("devices")}, true, m_timeout));
 }
 
+bool AdbRunner::startServer()
+{
+    return reportsServerStart(run({QStringLiteral("start-server")}, false, m_timeout));
+}
+
+bool AdbRunner::reportsServerStart(const QString &output)
+{
+    return output.contains(QLatin1String("daemon not running"), Qt::CaseInsensitive)
+        || output.contains(QLatin1String("daemon started"), Qt::CaseInsensitive);
+}
+
 void AdbRunner::killServer()
 {
     (void)run({QStringLiteral("kill-server")}, false, m_timeout);

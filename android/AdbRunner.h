@@ -28,6 +28,8 @@ public:
     [[nodiscard]] QSet<QString> devices();
     // Every listed phone with adb's state words ("device", "unauthorized", ...).
     [[nodiscard]] QHash<QString, QString> deviceStates();
+    // Makes sure adb's server runs; true when this call started it (none was running before).
+    bool startServer();
     void killServer();
     void forward(const QString &serial, int localPort, int remotePort);
     [[nodiscard]] QSet<QString> listPackages(const QString &serial);
@@ -41,6 +43,9 @@ public:
     [[nodiscard]] static QSet<QString> parsePackages(const QString &output);
     [[nodiscard]] static bool installSucceeded(const QString &output);
     [[nodiscard]] static bool amFailed(const QString &output);
+    // Whether adb's output says it has just started its server for this call ("* daemon not
+    // running; starting now at tcp:5037"; older versions "... starting it now on port 5037 *").
+    [[nodiscard]] static bool reportsServerStart(const QString &output);
     // Latin-1 up to the first zero byte.
     [[nodiscard]] static QString outputText(const QByteArray &bytes);
 

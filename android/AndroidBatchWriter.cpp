@@ -2,6 +2,7 @@
 
 #include "android/AndroidRecordFormat.h"
 #include "android/IAndroidConnector.h"
+#include "core/log/LogCategories.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -145,7 +146,7 @@ QList<Mapping> BatchWriter::end()
     const QByteArray line = simpleprotocol::readCommandBytes(m_device, m_limits);
     if (!line.startsWith("$batch:"))
         raise(QStringLiteral("receive $batch: command error, invalid command:%1").arg(shortened(line)));
-    qDebug("Android Sync, %s", line.left(1000).constData());
+    qCDebug(lcAndroid, "Android Sync, %s", line.left(1000).constData());
 
     // Only records the computer created wait for an identifier; the phone's own keep theirs.
     QList<bool> isNew(m_sent.size(), false);
@@ -158,7 +159,7 @@ QList<Mapping> BatchWriter::end()
     QList<bool> mapped(m_sent.size(), false);
     for (const auto &[record, newId] : parseBatchAnswer(QByteArrayView(line).sliced(7), m_sentIds)) {
         if (!isNew.at(record)) {
-            qDebug("Android Sync, mapping of a record the phone already knew, ignored: %s", qPrintable(m_sentIds.at(record)));
+            qCDebug(lcAndroid, "Android Sync, mapping of a record the phone already knew, ignored: %s", qPrintable(m_sentIds.at(record)));
             continue;
         }
         if (mapped.at(record))

@@ -3,11 +3,11 @@
 #include "android/AndroidContactsDb.h"
 #include "android/AndroidRecordFormat.h"
 #include "core/localdb/StagedFile.h"
+#include "core/log/LogCategories.h"
 #include "core/model/ContactFormat.h"
 #include "core/model/EntityType.h"
 
 #include <QCoreApplication>
-#include <QDebug>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QTcpSocket>
@@ -135,7 +135,7 @@ AndroidContactReader::Outcome AndroidContactReader::run()
                     if (contactId == 0) {
                         // No contact to file it under: a row of contact 0 would only be dead
                         // weight in the cache, never shown and never sent back.
-                        qDebug("Android Sync, entity before its name, skipped: %s", parts.first().toByteArray().constData());
+                        qCDebug(lcAndroid, "Android Sync, entity before its name, skipped: %s", parts.first().toByteArray().constData());
                         continue;
                     }
                     // A code this program does not know fails the read, as the store refuses it.
@@ -149,7 +149,7 @@ AndroidContactReader::Outcome AndroidContactReader::run()
             }
         }
     } catch (const TransferCanceled &) {
-        qDebug("Sync from Android, User canceled.");
+        qCDebug(lcAndroid, "Sync from Android, User canceled.");
         return Outcome::Canceled;
     }
 }

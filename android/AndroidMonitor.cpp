@@ -2,8 +2,8 @@
 
 #include "android/AdbDeviceState.h"
 #include "android/AdbRunner.h"
+#include "core/log/LogCategories.h"
 
-#include <QDebug>
 #include <QMutexLocker>
 #include <QThread>
 
@@ -27,12 +27,16 @@ AndroidMonitor::~AndroidMonitor()
         // A running poll ends within the runner's time limit.
         m_thread->wait();
         m_thread.reset();
+        if (!m_startedServer) {
+            qCDebug(lcAdb, "Android monitor, adb server left running: it was running before this program");
+            return;
+        }
         try {
             AdbRunner runner(m_adbProgram);
             runner.setTimeout(std::chrono::seconds(5));
             runner.killServer();
         } catch (const std::exception &e) {
-            qDebug("Android monitor, kill-server: %s", e.what());
+            qCDebug(lcAdb, "Android monitor, kill-server: %s", e.what());
         }
     }
 }
@@ -52,8 +56,22 @@ QSet<QString> AndroidMonitor::knownDevices() const
     return m_known;
 }
 
+void AndroidMonitor::noteServerStart(bool started)
+{
+    if (started && !m_startedServer.exchange(true))
+        qCDebug(lcAdb, "Android monitor, adb server started by this program");
+}
+
 void AndroidMonitor::pollLoop()
 {
+    // Before the first poll, which would otherwise start the server itself and fail on its
+    // notice: whether a server was running decides whether it is stopped at the end.
+    try {
+        AdbRunner runner(m_adbProgram);
+        noteServerStart(runner.startServer());
+    } catch (const std::exception &e) {
+        qCDebug(lcAdb, "Android monitor, adb start-server: %s", e.what());
+    }
     for (;;) {
         {
             QMutexLocker lock(&m_mutex);
@@ -76,8 +94,10 @@ void AndroidMonitor::pollOnce()
     } catch (const std::exception &e) {
         // adb prints to its error stream while its server starts: the next poll catches up.
         const QString error = QString::fromUtf8(e.what());
+        // A server stopped meanwhile (by someone else) and started again by this poll is ours.
+        noteServerStart(AdbRunner::reportsServerStart(error));
         if (error != m_lastError)
-            qDebug("Android monitor, adb devices: %s", e.what());
+            qCDebug(lcAdb, "Android monitor, adb devices: %s", e.what());
         m_lastError = error;
         return;
     }

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QWaitCondition>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 
@@ -17,7 +18,8 @@ class QThread;
 // can use it; one that waits for the person (not yet allowed, no permission) is announced with
 // what to do, once per state. Signals are emitted from that
 // thread; receivers in the GUI thread get them queued. Destroying the monitor stops the polling
-// (at once, not after the pause) and stops the adb server.
+// (at once, not after the pause) and stops the adb server if this program started it: a server
+// the person or another tool had running is theirs and is left alone.
 class AndroidMonitor final : public QObject
 {
     Q_OBJECT
@@ -33,6 +35,8 @@ public:
     // Connect to the signals first, so that a phone attached before start-up is reported. Once.
     void startPolling();
     [[nodiscard]] QSet<QString> knownDevices() const;
+    // Whether the server adb runs now was started by this monitor's calls.
+    [[nodiscard]] bool startedServer() const { return m_startedServer; }
 
 signals:
     void deviceConnected(QString devid);
@@ -42,6 +46,7 @@ signals:
 private:
     void pollLoop();
     void pollOnce();
+    void noteServerStart(bool started);
 
     const std::chrono::milliseconds m_interval;
     const QString m_adbProgram;
@@ -51,5 +56,6 @@ private:
     QSet<QString> m_known;
     QHash<QString, QString> m_waiting; // polling thread only: serial -> state already announced
     QString m_lastError; // polling thread only: a lasting failure is logged once, not every poll
+    std::atomic<bool> m_startedServer{false};
     std::unique_ptr<QThread> m_thread;
 };

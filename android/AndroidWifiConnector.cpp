@@ -25,7 +25,7 @@ void AndroidWifiConnector::hello(const QString &address)
     QTcpSocket socket;
     socket.connectToHost(address, quint16(m_greetingPort));
     if (!socket.waitForConnected(companion::kConnectTimeoutMs))
-        throw WifiServiceTimeoutException();
+        throw WifiServiceTimeoutException(socket.error());
     simpleprotocol::Limits limits;
     limits.idleMs = kGreetingAnswerMs;
     limits.maxLineBytes = 64 * 1024;

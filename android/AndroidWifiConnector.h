@@ -2,13 +2,25 @@
 
 #include "android/IAndroidConnector.h"
 
+#include <QAbstractSocket>
+
 #include <exception>
 
-// The greeting listener of the companion did not accept a connection in time.
+// The greeting listener of the companion could not be reached: it refused, there was no route
+// to it, or it did not accept in time. The cause tells which, so the user can be told what to check.
 class WifiServiceTimeoutException final : public std::exception
 {
 public:
+    WifiServiceTimeoutException() = default;
+    explicit WifiServiceTimeoutException(QAbstractSocket::SocketError cause)
+        : m_cause(cause)
+    {
+    }
     [[nodiscard]] const char *what() const noexcept override { return "WifiServiceTimeoutException"; }
+    [[nodiscard]] QAbstractSocket::SocketError cause() const noexcept { return m_cause; }
+
+private:
+    QAbstractSocket::SocketError m_cause = QAbstractSocket::SocketTimeoutError;
 };
 
 // The link to a phone on the local network: the companion listens for one greeting line per

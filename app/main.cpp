@@ -1,3 +1,4 @@
+#include "core/log/LogCategories.h"
 #include "ios/widgets/IphoneUsbSupport.h"
 #include "ui/mainwindow/MainWindow.h"
 
@@ -8,6 +9,7 @@
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    logging::setDefaultRules();
     // The installed menu entry and icon carry the application id; desktops match windows to it.
     const QString appId = QStringLiteral("example.quillmarten.ContactPorter");
     QGuiApplication::setDesktopFileName(appId);

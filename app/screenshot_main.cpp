@@ -1,6 +1,10 @@
 // contact-porter-screenshot OUT.png [--db FILE_NAME] [--row N] [--size WxH]: shows the main window
 // with a database and a contact selected and saves what the X server displays. Used by
 // scripts/screenshot.sh under Xvfb to look at the real window.
+#include "core/log/LogCategories.h"
+#include "android/AndroidWifiConnector.h"
+#include "android/widgets/AndroidWIFIForm.h"
+#include "ios/widgets/IphoneAttachReader.h"
 #include "itunes/widgets/DataSourceSelForm.h"
 #include "ui/common/MessageBoxes.h"
 #include "ui/dialogs/AboutUsForm.h"
@@ -13,6 +17,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QCommandLineParser>
@@ -25,6 +30,7 @@
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    logging::setDefaultRules();
     QCommandLineParser parser;
     parser.addPositionalArgument(QStringLiteral("out"), QStringLiteral("PNG file to write"));
     parser.addOption({QStringLiteral("db"), QStringLiteral("Local database to select (file name)."), QStringLiteral("name")});
@@ -32,7 +38,8 @@ int main(int argc, char *argv[])
     parser.addOption({QStringLiteral("size"), QStringLiteral("Window size."), QStringLiteral("WxH"), QStringLiteral("1280x800")});
     parser.addOption({QStringLiteral("over"),
                       QStringLiteral("Also show a window over the main one: progress, error, dbsel, dbsel-refused, group, "
-                                     "about or android-chooser."),
+                                     "about, android-chooser, wifi, wifi-error (a refused connection) or tips (the "
+                                     "iPhone connection tips)."),
                       QStringLiteral("what")});
     parser.addOption({QStringLiteral("devices"), QStringLiteral("Watch for attached phones (the demo's simulated ones).")});
     parser.addOption({QStringLiteral("wait"), QStringLiteral("Seconds to wait before the shot."), QStringLiteral("s"), QStringLiteral("1.5")});
@@ -110,6 +117,22 @@ int main(int argc, char *argv[])
                                      {{QStringLiteral("Zoë's Pixel"), QStringLiteral(":/res/icon_android.png"), 1},
                                       {QStringLiteral("Work phone"), QStringLiteral(":/res/icon_android.png"), 2}});
         });
+    } else if (over.startsWith(QLatin1String("wifi"))) {
+        QTimer::singleShot(200, &app, [&window] {
+            // Port 9 (discard) of this computer: nothing listens there, so the greeting is refused.
+            AndroidWIFIForm form(&window, {}, 9);
+            (void)form.execConnector();
+        });
+        if (over == QLatin1String("wifi-error")) {
+            QTimer::singleShot(700, &app, [] {
+                if (auto *form = qobject_cast<AndroidWIFIForm *>(QApplication::activeModalWidget())) {
+                    form->addressEdit()->setText(QStringLiteral("127.0.0.1"));
+                    QTimer::singleShot(0, form->connectButton(), &QPushButton::click);
+                }
+            });
+        }
+    } else if (over == QLatin1String("tips")) {
+        QTimer::singleShot(200, &app, [] { IphoneAttachReader::showConnectionTips(); });
     }
     // With phones attached, the connection tips box waits for an answer before each read: give it.
     QTimer answerer;

@@ -1,6 +1,7 @@
 #include "cli/AndroidTarget.h"
 
 #include "android/AdbConnector.h"
+#include "android/AdbRunner.h"
 #include "android/AndroidWifiConnector.h"
 #include "cli/CliCommand.h"
 #include "cli/CliError.h"
@@ -59,6 +60,9 @@ AndroidTarget connectAndroidTarget(const QString &target, const CliInvocation &i
             result.deviceId = wifi->identifier();
             result.connector = wifi;
         } else {
+            // The first adb command of a session starts adb's server and says so on its error
+            // stream, which the connector's commands would take for a failure.
+            (void)AdbRunner().startServer();
             result.connector = std::make_shared<AdbConnector>(target);
             result.deviceId = target;
         }

@@ -11,7 +11,6 @@
 
 #include <libimobiledevice/libimobiledevice.h>
 
-#include <cstdio>
 #include <exception>
 
 namespace {
@@ -34,40 +33,6 @@ QStringList attachedUdids()
     udids.removeDuplicates();
     return udids;
 }
-
-// The reader logs a debug line per contact; on the command line stderr is kept for the one
-// error line scripts read. QCP_DEBUG=1 lets them through.
-class QuietDebug final
-{
-public:
-    QuietDebug()
-    {
-        if (!qEnvironmentVariableIsSet("QCP_DEBUG")) {
-            s_previous = qInstallMessageHandler(&dropDebug);
-            m_installed = true;
-        }
-    }
-    ~QuietDebug()
-    {
-        if (m_installed)
-            qInstallMessageHandler(s_previous);
-    }
-    QuietDebug(const QuietDebug &) = delete;
-    QuietDebug &operator=(const QuietDebug &) = delete;
-
-private:
-    static void dropDebug(QtMsgType type, const QMessageLogContext &context, const QString &message)
-    {
-        if (type == QtDebugMsg)
-            return;
-        if (s_previous)
-            s_previous(type, context, message);
-        else
-            std::fprintf(stderr, "%s\n", qPrintable(message));
-    }
-    static inline QtMessageHandler s_previous = nullptr;
-    bool m_installed = false;
-};
 
 QString chooseUdid(const CliInvocation &invocation)
 {
@@ -125,7 +90,6 @@ void IphoneReadCommand::execute(const CliInvocation &invocation, QTextStream &ou
         replace = StagedFile::Replace::Never;
     }
 
-    const QuietDebug quiet;
     IOSCacheReader reader(udid);
     reader.setCanceled(interruption::requested);
     try {

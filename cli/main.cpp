@@ -1,5 +1,6 @@
 #include "cli/CliApp.h"
 #include "cli/Interruption.h"
+#include "core/log/LogCategories.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -38,6 +39,7 @@ int main(int argc, char *argv[])
         application = std::make_unique<QGuiApplication>(argc, argv);
     else
         application = std::make_unique<QCoreApplication>(argc, argv);
+    logging::setDefaultRules();
     QCoreApplication::setApplicationName(QStringLiteral("contact-porter-cli"));
     QCoreApplication::setApplicationVersion(QStringLiteral(QCP_VERSION));
 

@@ -2,11 +2,11 @@
 
 #include "core/localdb/LocalDb.h"
 #include "core/localdb/LocalDbCombineRule.h"
+#include "core/log/LogCategories.h"
 #include "ios/BackgroundSyncHandler.h"
 #include "ios/IOSSyncContactHandler.h"
 
 #include <QCoreApplication>
-#include <QDebug>
 
 #include <memory>
 #include <stdexcept>
@@ -74,14 +74,14 @@ IOSCacheReader::Outcome IOSCacheReader::readInto(LocalDb &db)
             // Storing overlaps with receiving; the handler's thread is done before the commit.
             BackgroundSyncHandler background(*handler);
             if (!session.getAllRecords(background, m_canceled) || (m_canceled && m_canceled())) {
-                qDebug("IOS Sync, User canceled.");
+                qCDebug(lcIos, "IOS Sync, User canceled.");
                 return Outcome::Canceled;
             }
             background.finish();
         }
         if (handler->pendingItemCount() > 0)
-            qDebug("IOS Sync, %lld items named no person of this pull",
-                   static_cast<long long>(handler->pendingItemCount()));
+            qCDebug(lcIos, "IOS Sync, %lld items named no person of this pull",
+                    static_cast<long long>(handler->pendingItemCount()));
         db.restoreIndexes(indexes);
         transaction.commit();
         m_contactCount = handler->contactCount();

@@ -1,11 +1,10 @@
 #include "ios/IOSSyncContactHandler.h"
 
 #include "core/localdb/LocalDb.h"
+#include "core/log/LogCategories.h"
 #include "core/model/Contact.h"
 #include "core/model/ContactFormat.h"
 #include "core/model/EntityType.h"
-
-#include <QDebug>
 
 #include <algorithm>
 #include <iterator>
@@ -163,7 +162,7 @@ void IOSSyncContactHandler::handlePerson(const QString &recordId, const Record &
 
     Contact contact(0, recordId, fullName);
     m_db->insertContact(contact);
-    qDebug("IOS Sync, cid:%lld => %s", static_cast<long long>(contact.id()), qUtf8Printable(contact.fullName()));
+    qCDebug(lcIos, "IOS Sync, cid:%lld => %s", static_cast<long long>(contact.id()), qUtf8Printable(contact.fullName()));
     m_contactIdByRecordId.insert(recordId, contact.id());
     m_db->insertEntity(contact.id(), pim::ENTITY_NAME, name);
 

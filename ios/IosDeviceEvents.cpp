@@ -1,6 +1,6 @@
 #include "ios/IosDeviceEvents.h"
 
-#include <QDebug>
+#include "core/log/LogCategories.h"
 
 #include <atomic>
 
@@ -38,7 +38,7 @@ bool IosDeviceEvents::start()
     if (!g_subscriber.compare_exchange_strong(expected, this))
         return false;
     if (const idevice_error_t err = idevice_event_subscribe(onDeviceEvent, this); err != IDEVICE_E_SUCCESS) {
-        qDebug("IOS events, subscribe failed: %d", int(err));
+        qCDebug(lcIos, "IOS events, subscribe failed: %d", int(err));
         g_subscriber = nullptr;
         return false;
     }

@@ -1,9 +1,9 @@
 #include "ios/MobileSyncSession.h"
 
+#include "core/log/LogCategories.h"
 #include "ios/IOSSyncHandler.h"
 
 #include <QCoreApplication>
-#include <QDebug>
 
 #include <algorithm>
 #include <stdexcept>
@@ -201,7 +201,7 @@ bool MobileSyncSession::getAllRecords(IOSSyncHandler &handler, const std::functi
         if (batch.isDict())
             handler.handleRecords(batch);
         else
-            qDebug("IOS Sync, skipped a batch that is not a dictionary");
+            qCDebug(lcIos, "IOS Sync, skipped a batch that is not a dictionary");
         if (canceled && canceled()) {
             cancelSession();
             return false;
@@ -224,7 +224,7 @@ void MobileSyncSession::cancelSession()
         send(message({QStringLiteral("DLMessageDisconnect"), QStringLiteral("___EmptyParameterString___")}),
              "disconnect:%1");
     } catch (const std::exception &e) {
-        qDebug("IOS Sync, canceling the session: %s", e.what());
+        qCDebug(lcIos, "IOS Sync, canceling the session: %s", e.what());
     }
 }
 
@@ -241,7 +241,7 @@ void MobileSyncSession::finishSession()
             send(message({QStringLiteral("DLMessageDisconnect"), QStringLiteral("___EmptyParameterString___")}),
                  "disconnect:%1");
     } catch (const std::exception &e) {
-        qDebug("IOS Sync, closing the session: %s", e.what());
+        qCDebug(lcIos, "IOS Sync, closing the session: %s", e.what());
     }
     m_replyTimeoutMs = timeout;
 }

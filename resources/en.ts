@@ -105,6 +105,30 @@ Error info:&quot;%1&quot;</translation>
         <source>IDS_WIFI_CONNECTOR_CONNECT_TIMEOUT</source>
         <translation>Connection Timeout.Please make sure you input the WiFi connection info correctly.</translation>
     </message>
+    <message>
+        <source>AndroidWIFIForm</source>
+        <translation>Connect Android Phone via WiFi</translation>
+    </message>
+    <message>
+        <source>%1 refused the connection: Quillmarten Contacts Sync is not waiting for it. On the phone, open the app and tap its Connection button, then connect again.</source>
+        <translation>%1 refused the connection: Quillmarten Contacts Sync is not waiting for it. On the phone, open the app and tap its Connection button, then connect again.</translation>
+    </message>
+    <message>
+        <source>There is no route to %1: this computer cannot reach that address. Check that the phone and this computer are on the same WiFi network and that the address is the one the app shows.</source>
+        <translation>There is no route to %1: this computer cannot reach that address. Check that the phone and this computer are on the same WiFi network and that the address is the one the app shows.</translation>
+    </message>
+    <message>
+        <source>%1 is not a valid address: each of its four numbers is between 0 and 255. Type the address exactly as the app on the phone shows it.</source>
+        <translation>%1 is not a valid address: each of its four numbers is between 0 and 255. Type the address exactly as the app on the phone shows it.</translation>
+    </message>
+    <message>
+        <source>%1 did not answer within %2 seconds. Check that the phone is on the same WiFi network as this computer, that its screen is on with the app open, and that no firewall blocks port %3.</source>
+        <translation>%1 did not answer within %2 seconds. Check that the phone is on the same WiFi network as this computer, that its screen is on with the app open, and that no firewall blocks port %3.</translation>
+    </message>
+    <message>
+        <source>%1 could not be reached on port %2. Check that the phone is on the same WiFi network as this computer and that the app on it shows this address.</source>
+        <translation>%1 could not be reached on port %2. Check that the phone is on the same WiFi network as this computer and that the app on it shows this address.</translation>
+    </message>
 </context>
 <context>
     <name>BackupContactsToLocalThread</name>

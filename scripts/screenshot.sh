@@ -4,7 +4,9 @@
 # SIZE: the window's size, WxH (default 1280x800); the virtual screen is made to hold it.
 # MODE, a window over the main one: progress, error, dbsel (the database chooser of a backup),
 # dbsel-refused (it refusing a name), group (the group chooser), about, android-chooser (the
-# phone chooser of a transfer).
+# phone chooser of a transfer), wifi, wifi-error (the WiFi dialog after a refused connection),
+# tips (the iPhone connection tips). QCP_SCREEN=WxH sets the virtual screen itself (so that a
+# small screen can be tried); the window then fills it unless SIZE says otherwise.
 # "demo" attaches the simulated iPhone and Android phone of scripts/run.sh --demo; "android" only
 # the Android phone, which is then the one selected.
 set -euo pipefail
@@ -12,10 +14,14 @@ cd "$(dirname "$0")/.."
 out=$(realpath -m "${1:-screenshot.png}")
 count=${2:-500}
 over=${3:-}
-size=${4:-1280x800}
+size=${4:-${QCP_SCREEN:-1280x800}}
 width=${size%x*}
 height=${size#*x}
-screen="$(( width > 1280 ? width : 1280 ))x$(( height > 800 ? height : 800 ))x24"
+if [ -n "${QCP_SCREEN:-}" ]; then
+    screen="${QCP_SCREEN}x24"
+else
+    screen="$(( width > 1280 ? width : 1280 ))x$(( height > 800 ? height : 800 ))x24"
+fi
 scripts/install-deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DQCP_BUILD_TESTS=OFF >/dev/null
 cmake --build build --target contact-porter-screenshot generate-addressbook >/dev/null

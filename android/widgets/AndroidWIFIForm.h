@@ -3,6 +3,7 @@
 #include "android/IAndroidConnector.h"
 #include "ui/common/WinMovable.h"
 
+#include <QAbstractSocket>
 #include <QDialog>
 
 #include <memory>
@@ -33,10 +34,17 @@ public:
     [[nodiscard]] QPushButton *connectButton() const { return m_btnConnect; }
     [[nodiscard]] QPushButton *closeButton() const { return m_btnClose; }
 
+    // What the error box says when the companion at `address` cannot be reached: the fixed
+    // sentence, then a line with the cause and what to check.
+    [[nodiscard]] static QString connectionProblem(const QString &address, QAbstractSocket::SocketError cause,
+                                                   int port = companion::kWifiPort);
+
 public slots:
     void onBtnConnect();
 
 private:
+    void showConnectionProblem(const QString &address, QAbstractSocket::SocketError cause);
+
     WinMovable m_mover;
     ConnectorPauses m_pauses;
     int m_greetingPort;

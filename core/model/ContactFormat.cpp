@@ -88,6 +88,17 @@ QString photoHash(const QByteArray &pictureBytes)
         QCryptographicHash::hash(pictureBytes, QCryptographicHash::Md5).toBase64());
 }
 
+QByteArray photoFormat(const QByteArray &pictureBytes)
+{
+    if (pictureBytes.startsWith("\xFF\xD8\xFF"))
+        return QByteArrayLiteral("JPEG");
+    if (pictureBytes.startsWith("\x89PNG\r\n\x1A\n"))
+        return QByteArrayLiteral("PNG");
+    if (pictureBytes.startsWith("GIF8"))
+        return QByteArrayLiteral("GIF");
+    return {};
+}
+
 QString photoHash(const Entity &photo)
 {
     return photoHash(photo.bytes(pim::photo::Bytes));

@@ -17,6 +17,9 @@ void nameUnnamedContact(Contact &contact);
 // Base64 of the MD5 of the picture bytes (data15); identifies a picture across merges.
 [[nodiscard]] QString photoHash(const Entity &photo);
 [[nodiscard]] QString photoHash(const QByteArray &pictureBytes);
+// The picture's format told by its first bytes: "JPEG", "PNG", "GIF", or empty for anything
+// else. Decoders are picked by it, since handing one the other's bytes only makes it complain.
+[[nodiscard]] QByteArray photoFormat(const QByteArray &pictureBytes);
 
 // Mobile first, then Main, Home, Work, then everything else.
 [[nodiscard]] int phoneSortOrder(const Entity &phone);

@@ -93,8 +93,9 @@ QString HtmlExport::writePicture(const Contact &contact)
     if (photos.isEmpty())
         return kPlaceholder;
     const QByteArray bytes = photos.first().bytes(pim::photo::Bytes);
+    const QByteArray format = photoFormat(bytes);
     QImage image;
-    if (!image.loadFromData(bytes, "JPEG") && !image.loadFromData(bytes, "PNG"))
+    if ((format != "JPEG" && format != "PNG") || !image.loadFromData(bytes, format.constData()))
         return kPlaceholder;
     // Only digits and a counter make up the name: nothing a contact holds can steer the
     // file out of the photos folder, and contacts without a stored id do not overwrite each other.

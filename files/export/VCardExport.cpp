@@ -1,6 +1,7 @@
 #include "files/export/VCardExport.h"
 
 #include "core/model/Contact.h"
+#include "core/model/ContactFormat.h"
 #include "core/model/EntityType.h"
 #include "core/model/Labels.h"
 #include "files/export/VCardTypes.h"
@@ -84,11 +85,8 @@ QByteArray paramValue(const QString &text)
 
 QByteArray pictureType(const QByteArray &bytes)
 {
-    if (bytes.startsWith("\x89PNG"))
-        return "PNG";
-    if (bytes.startsWith("GIF8"))
-        return "GIF";
-    return "JPEG";
+    const QByteArray format = photoFormat(bytes);
+    return format.isEmpty() ? QByteArrayLiteral("JPEG") : format;
 }
 
 void addEntity(CardBuilder &card, pim::EntityType type, const Entity &e)

@@ -37,8 +37,9 @@ QImage pictureOf(const Contact &contact)
     QImage image;
     if (!photos.isEmpty()) {
         const QByteArray bytes = photos.first().bytes(pim::photo::Bytes);
-        if (!image.loadFromData(bytes, "JPEG"))
-            image.loadFromData(bytes, "PNG");
+        const QByteArray format = photoFormat(bytes);
+        if (format == "JPEG" || format == "PNG")
+            image.loadFromData(bytes, format.constData());
     }
     if (image.isNull()) {
         // Most cards have no photo: decode the placeholder once, not once per card.

@@ -151,6 +151,28 @@ private slots:
         QCOMPARE(AdbRunner::amFailed(output), failed);
     }
 
+    void serverStartNotice_data()
+    {
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<bool>("started");
+        QTest::newRow("current adb") << QStringLiteral("* daemon not running; starting now at tcp:5037\n"
+                                                       "* daemon started successfully\n")
+                                     << true;
+        QTest::newRow("older adb") << QStringLiteral("* daemon not running. starting it now on port 5037 *\n"
+                                                     "* daemon started successfully *\n")
+                                   << true;
+        QTest::newRow("already running: nothing") << QString() << false;
+        QTest::newRow("device list") << QStringLiteral("List of devices attached\nA1\tdevice\n") << false;
+        QTest::newRow("other error") << QStringLiteral("error: cannot connect to daemon\n") << false;
+    }
+
+    void serverStartNotice()
+    {
+        QFETCH(QString, output);
+        QFETCH(bool, started);
+        QCOMPARE(AdbRunner::reportsServerStart(output), started);
+    }
+
     void outputStopsAtZeroByte()
     {
         QCOMPARE(AdbRunner::outputText(QByteArray("ab\0cd", 5)), QStringLiteral("ab"));

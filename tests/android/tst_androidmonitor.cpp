@@ -44,6 +44,7 @@ private slots:
     void attachAndDetach()
     {
         FakeAdb adb;
+        adb.setServerRunning(false);
         const QString book = fixture(QStringLiteral("phone_one.json"));
         adb.addPhone(QStringLiteral("A1"), book);
         {
@@ -70,8 +71,49 @@ private slots:
             QCOMPARE(detached, (QStringList{QStringLiteral("-A1"), QStringLiteral("-B2")}));
             QCOMPARE(monitor.knownDevices(), QSet<QString>{QStringLiteral("C3")});
         }
-        // Destroyed: the adb server is stopped, last.
+        // Destroyed: the adb server it started is stopped, last.
         QCOMPARE(adb.calls().last(), QStringList{QStringLiteral("kill-server")});
+        QVERIFY(!adb.serverRunning());
+    }
+
+    // The server is stopped at the end only when this program started it: before its first
+    // poll, or by a poll after someone else stopped the one that ran.
+    void serverStoppedOnlyWhenStartedHere_data()
+    {
+        QTest::addColumn<bool>("runningBefore");
+        QTest::addColumn<bool>("stoppedMeanwhile");
+        QTest::addColumn<bool>("stoppedAtEnd");
+        QTest::newRow("the person's server") << true << false << false;
+        QTest::newRow("none before: ours") << false << false << true;
+        QTest::newRow("theirs, stopped, restarted by a poll") << true << true << true;
+    }
+
+    void serverStoppedOnlyWhenStartedHere()
+    {
+        QFETCH(bool, runningBefore);
+        QFETCH(bool, stoppedMeanwhile);
+        QFETCH(bool, stoppedAtEnd);
+        FakeAdb adb;
+        adb.setServerRunning(runningBefore);
+        adb.addPhone(QStringLiteral("A1"), fixture(QStringLiteral("phone_one.json")));
+        {
+            AndroidMonitor monitor(nullptr, kFast);
+            Recorder recorder(monitor);
+            monitor.startPolling();
+            QTRY_COMPARE(recorder.events, QStringList{QStringLiteral("+A1")});
+            // The server is up before the first poll, which so never fails on its notice.
+            QCOMPARE(adb.calls().first(), QStringList{QStringLiteral("start-server")});
+            QCOMPARE(adb.calls().at(1), QStringList{QStringLiteral("devices")});
+            if (stoppedMeanwhile) {
+                adb.setServerRunning(false);
+                QTRY_VERIFY(adb.serverRunning());
+                const int before = countOf(adb.calls(), QStringLiteral("devices"));
+                QTRY_VERIFY(countOf(adb.calls(), QStringLiteral("devices")) >= before + 2);
+            }
+            QCOMPARE(monitor.startedServer(), stoppedAtEnd);
+        }
+        QCOMPARE(countOf(adb.calls(), QStringLiteral("kill-server")), stoppedAtEnd ? 1 : 0);
+        QCOMPARE(adb.serverRunning(), !stoppedAtEnd);
     }
 
     // Waiting phones are not attached; each state is announced once; allowed, the phone attaches.

@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTranslator>
@@ -172,6 +173,92 @@ private slots:
         QVERIFY2(boxes.seen().first().text.contains(
                      QStringLiteral("Connection Timeout.Please make sure you input the WiFi connection info correctly.")),
                  qPrintable(boxes.seen().first().text));
+    }
+
+    // The fixed sentence stays first; the second line names the cause and what to check. These
+    // are the user's to mend, so the box sends nobody to support.
+    void wifiDialogNamesTheCause_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("refused: nothing listens") << QStringLiteral("127.0.0.1") << QStringLiteral("127.0.0.1 refused the connection");
+        QTest::newRow("invalid address") << QStringLiteral(" 999.1.1.1") << QStringLiteral("999.1.1.1 is not a valid address");
+        QTest::newRow("number over 255") << QStringLiteral("192.168.1.256") << QStringLiteral("192.168.1.256 is not a valid address");
+    }
+
+    void wifiDialogNamesTheCause()
+    {
+        QFETCH(QString, input);
+        QFETCH(QString, cause);
+        ModalBoxWatcher boxes;
+        AndroidWIFIForm form(nullptr, kNoPauses, freePort());
+        form.show();
+        QElapsedTimer clock;
+        clock.start();
+        form.addressEdit()->setText(input);
+        form.connectButton()->click();
+        // Refused or invalid is known at once, not after a time limit.
+        QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(boxes.seen().size(), 1);
+        const SeenBox &box = boxes.seen().first();
+        QCOMPARE(box.icon, QMessageBox::Critical);
+        const QStringList lines = box.text.split(u'\n');
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines.at(0), QStringLiteral("Connection Timeout.Please make sure you input the WiFi connection info correctly."));
+        QVERIFY2(lines.at(1).startsWith(cause), qPrintable(lines.at(1)));
+        QVERIFY2(!box.text.contains(QStringLiteral("Please contact")), qPrintable(box.text));
+        QVERIFY2(!box.text.contains(u'@'), qPrintable(box.text));
+        QVERIFY(form.isVisible());
+    }
+
+    // Every cause gets its own line, naming the address and something to check.
+    void wifiProblemTexts_data()
+    {
+        QTest::addColumn<int>("cause");
+        QTest::addColumn<QString>("words");
+        QTest::addColumn<QString>("advice");
+        QTest::newRow("refused") << int(QAbstractSocket::ConnectionRefusedError) << QStringLiteral("refused the connection")
+                                 << QStringLiteral("open the app and tap its Connection button");
+        QTest::newRow("no route") << int(QAbstractSocket::NetworkError) << QStringLiteral("no route to 10.1.2.3")
+                                  << QStringLiteral("Check that the phone and this computer are on the same WiFi network");
+        QTest::newRow("timed out") << int(QAbstractSocket::SocketTimeoutError) << QStringLiteral("did not answer within 15 seconds")
+                                   << QStringLiteral("no firewall blocks port 48888");
+        QTest::newRow("invalid address") << int(QAbstractSocket::HostNotFoundError) << QStringLiteral("not a valid address")
+                                         << QStringLiteral("Type the address exactly as the app on the phone shows it");
+        QTest::newRow("anything else") << int(QAbstractSocket::UnknownSocketError) << QStringLiteral("could not be reached on port 48888")
+                                       << QStringLiteral("Check that the phone is on the same WiFi network");
+    }
+
+    void wifiProblemTexts()
+    {
+        QFETCH(int, cause);
+        QFETCH(QString, words);
+        QFETCH(QString, advice);
+        const QString text =
+            AndroidWIFIForm::connectionProblem(QStringLiteral("10.1.2.3"), QAbstractSocket::SocketError(cause));
+        const QStringList lines = text.split(u'\n');
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines.at(0), QStringLiteral("Connection Timeout.Please make sure you input the WiFi connection info correctly."));
+        QVERIFY2(lines.at(1).contains(QStringLiteral("10.1.2.3")), qPrintable(text));
+        QVERIFY2(lines.at(1).contains(words, Qt::CaseInsensitive), qPrintable(text));
+        QVERIFY2(lines.at(1).contains(advice), qPrintable(text));
+        QVERIFY2(!text.contains(QStringLiteral("support"), Qt::CaseInsensitive), qPrintable(text));
+    }
+
+    // A title a window list can show, and a bottom note whose every line fits inside the window.
+    void wifiDialogTitleAndNoteFit()
+    {
+        AndroidWIFIForm form(nullptr, kNoPauses, freePort());
+        form.show();
+        QCOMPARE(form.windowTitle(), QStringLiteral("Connect Android Phone via WiFi"));
+        auto *note = form.findChild<QLabel *>(QStringLiteral("lbTipsDownloadWifiConnection"));
+        QVERIFY(note);
+        QVERIFY2(note->height() >= note->heightForWidth(note->width()),
+                 qPrintable(QStringLiteral("%1 < %2").arg(note->height()).arg(note->heightForWidth(note->width()))));
+        QVERIFY(note->geometry().bottom() < form.height());
+        QVERIFY(form.width() >= 404 && form.height() >= 226);
+        for (auto *button : {form.connectButton(), form.closeButton()})
+            QVERIFY(!button->geometry().intersects(note->geometry()));
     }
 
     void wifiDialogHandsOverTheGreetedConnector()

@@ -64,14 +64,26 @@ private slots:
         m_adb->addPhone(kSerial, m_book);
     }
 
+    // Also as the first adb user of the session: adb's notice that it starts its server is no error.
+    void readsPhoneIntoItsCache_data()
+    {
+        QTest::addColumn<bool>("serverRunning");
+        QTest::newRow("adb server running") << true;
+        QTest::newRow("no adb server yet") << false;
+    }
+
     void readsPhoneIntoItsCache()
     {
+        QFETCH(bool, serverRunning);
+        m_adb->setServerRunning(serverRunning);
         const Run run = cli({QStringLiteral("android-read"), kSerial, QStringLiteral("--port"), QString::number(freePort())});
         QVERIFY2(run.exitCode == 0, qPrintable(run.err));
         QCOMPARE(run.out, QStringLiteral("Read 45 contacts from 'Simulated Phone ☎' (%1) into %2\n").arg(kSerial, cachePath()));
         LocalDb cache(cachePath());
         const QString difference = compareCacheWithBook(cache, loadBook(m_book));
         QVERIFY2(difference.isEmpty(), qPrintable(difference));
+        // Like adb itself, the command leaves the server running for the next one.
+        QVERIFY(m_adb->serverRunning());
     }
 
     void failedReadingKeepsTheLastGoodCache_data()

@@ -295,6 +295,26 @@ private slots:
         QCOMPARE(contact.fullName().trimmed(), expected);
     }
 
+    void photoFormats_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QByteArray>("format");
+        QTest::newRow("jpeg") << QByteArrayLiteral("\xFF\xD8\xFF\xE0\x00\x10JFIF") << QByteArrayLiteral("JPEG");
+        QTest::newRow("png") << QByteArrayLiteral("\x89PNG\r\n\x1A\n\x00\x00") << QByteArrayLiteral("PNG");
+        QTest::newRow("gif") << QByteArrayLiteral("GIF89a") << QByteArrayLiteral("GIF");
+        QTest::newRow("png word, no signature") << QByteArrayLiteral("\x89PNG broken") << QByteArray();
+        QTest::newRow("jpeg start cut short") << QByteArrayLiteral("\xFF\xD8") << QByteArray();
+        QTest::newRow("text") << QByteArrayLiteral("not a picture") << QByteArray();
+        QTest::newRow("empty") << QByteArray() << QByteArray();
+    }
+
+    void photoFormats()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QByteArray, format);
+        QCOMPARE(photoFormat(bytes), format);
+    }
+
     void photoHashes()
     {
         const Entity a = make({{pim::photo::Bytes, QByteArray("\xff\xd8\xff\xe0 jpeg", 9)}});

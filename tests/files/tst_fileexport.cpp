@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QImage>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <sys/stat.h>
@@ -47,15 +48,20 @@ QByteArray exportAll(AbsExport &exporter, const QList<Contact> &contacts)
     return out + exporter.footer();
 }
 
-QByteArray jpegOf(const QColor &color)
+QByteArray pictureOf(const QColor &color, const char *format)
 {
     QImage image(8, 8, QImage::Format_RGB32);
     image.fill(color);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG");
+    image.save(&buffer, format);
     return bytes;
+}
+
+QByteArray jpegOf(const QColor &color)
+{
+    return pictureOf(color, "JPEG");
 }
 
 } // namespace
@@ -173,6 +179,33 @@ private slots:
         for (const QString &picture : pictures)
             QVERIFY(page.contains("src=\"photos/" + picture.toUtf8() + '"'));
         QVERIFY(page.contains("../../evil")); // the name as text, not as a path
+    }
+
+    // Each picture goes to the decoder of its own format: a PNG, or bytes of no picture at all,
+    // never reach the JPEG decoder, which would warn once per contact on a large export.
+    void htmlPicturesDecodeWithoutWarnings_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("ownPicture");
+        QTest::newRow("jpeg") << jpegOf(Qt::red) << true;
+        QTest::newRow("png") << pictureOf(Qt::green, "PNG") << true;
+        QTest::newRow("png signature, broken body") << QByteArrayLiteral("\x89PNG\r\n\x1A\nbroken") << false;
+        QTest::newRow("not a picture") << QByteArrayLiteral("not a picture at all") << false;
+        QTest::newRow("empty") << QByteArray() << false;
+    }
+
+    void htmlPicturesDecodeWithoutWarnings()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, ownPicture);
+        QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
+        QTemporaryDir dir;
+        HtmlExport exporter(dir.filePath(QStringLiteral("out")));
+        Contact c(3, QString(), s("Pictured"));
+        c.addEntity(pim::ENTITY_PHOTO, entity({{pim::photo::Bytes, bytes}}));
+        const QByteArray page = exportAll(exporter, {c});
+        QCOMPARE(page.contains("src=\"photos/3.jpg\""), ownPicture);
+        QCOMPARE(page.contains("src=\"photos/contact.png\""), !ownPicture);
     }
 
     void exportLoop_data()

@@ -120,6 +120,30 @@ private slots:
         QCOMPARE(ContactCardPainter::renderCard(360, 225, broken), card);
     }
 
+    // A PNG photo is drawn as it is, without the JPEG decoder's complaints about its bytes.
+    void pngPhotoIsDrawnWithoutWarnings()
+    {
+        QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
+        QImage picture(40, 40, QImage::Format_RGB32);
+        picture.fill(Qt::darkBlue);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY(picture.save(&buffer, "PNG"));
+        Contact none(1, QString(), s("Photo"));
+        const QImage placeholder = ContactCardPainter::renderCard(360, 225, none);
+        Contact withPhoto = none;
+        withPhoto.addEntity(pim::ENTITY_PHOTO, entity({{pim::photo::Bytes, png}}));
+        const QImage card = ContactCardPainter::renderCard(360, 225, withPhoto);
+        QVERIFY(card != placeholder);
+        int blue = 0;
+        for (int y = 10; y < 110; ++y) {
+            for (int x = 10; x < 110; ++x)
+                blue += card.pixel(x, y) == QColor(Qt::darkBlue).rgb() ? 1 : 0;
+        }
+        QVERIFY2(blue > 400, qPrintable(QString::number(blue)));
+    }
+
     void bestFourPhonesAreShown()
     {
         // Six phones stored worst first: the card shows mobile, main, home and work.

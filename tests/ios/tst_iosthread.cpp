@@ -15,6 +15,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QJsonObject>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QScreen>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
@@ -158,6 +161,45 @@ private slots:
         }
     }
 
+    // On a small screen (800 x 600, see main) the tips box fits it whole: its pictures
+    // are scaled down, never cut, and the text around them stays.
+    void connectionTipsFitTheScreen()
+    {
+        QString problem = QStringLiteral("box not seen");
+        ModalBoxWatcher watcher(QMessageBox::Ok, [&problem] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box)
+                return false;
+            const QRect screen = box->screen()->availableGeometry();
+            const auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+            problem.clear();
+            if (!screen.contains(box->frameGeometry()))
+                problem += QStringLiteral("box %1,%2 %3x%4 outside the screen %5x%6; ")
+                               .arg(box->x()).arg(box->y()).arg(box->width()).arg(box->height())
+                               .arg(screen.width()).arg(screen.height());
+            if (!label || label->heightForWidth(label->width()) > label->height())
+                problem += QStringLiteral("text cut; ");
+            static const QRegularExpression width(QStringLiteral("<img [^>]*width=\"(\\d+)\""));
+            auto it = width.globalMatch(box->text());
+            int pictures = 0;
+            while (it.hasNext()) {
+                ++pictures;
+                const int shown = it.next().captured(1).toInt();
+                if (!label || shown > label->contentsRect().width() || shown < 100)
+                    problem += QStringLiteral("picture %1 px wide; ").arg(shown);
+            }
+            if (pictures != 2)
+                problem += QStringLiteral("%1 pictures; ").arg(pictures);
+            return problem.isEmpty();
+        });
+        QCOMPARE(QGuiApplication::primaryScreen()->geometry().height(), 600);
+        IphoneAttachReader::showConnectionTips();
+        QCOMPARE(watcher.seen().size(), 1);
+        QVERIFY2(watcher.seen().first().probe, qPrintable(problem));
+        QVERIFY(watcher.seen().first().text.contains(QStringLiteral("passcode")));
+        QVERIFY(watcher.seen().first().text.contains(QStringLiteral(":/res/iTunes_setting1.jpg")));
+    }
+
     void attachAndDetachArriveQueuedInTheGuiThread()
     {
         m_sim->requireOwnSocket();
@@ -255,5 +297,22 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestIosThread)
+// Offscreen, the screen is a small laptop's, 800 x 600, where the connection tips once ran over.
+int main(int argc, char *argv[])
+{
+    QTemporaryDir config;
+    if (qgetenv("QT_QPA_PLATFORM") == "offscreen" && config.isValid()) {
+        QFile screens(config.filePath(QStringLiteral("screens.json")));
+        if (screens.open(QIODevice::WriteOnly)) {
+            screens.write(R"({"screens": [{"name": "small", "x": 0, "y": 0, "width": 800, "height": 600,
+                                           "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+            screens.close();
+            qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(screens.fileName()));
+        }
+    }
+    QApplication app(argc, argv);
+    TestIosThread test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_iosthread.moc"

@@ -99,6 +99,51 @@ private slots:
         m_sim->detach(udid);
     }
 
+    // The reader's per-contact lines are debug lines of "qcp.ios": silent unless asked for, so
+    // a read leaves no one's name on stderr; asking for them shows they are really there.
+    void contactNamesStayOutOfTheLog_data()
+    {
+        QTest::addColumn<QByteArray>("rules");
+        QTest::addColumn<bool>("namesShown");
+        QTest::addColumn<QString>("udid");
+        QTest::newRow("default rules") << QByteArray() << false << QStringLiteral("CLI-LOG-1");
+        QTest::newRow("every warning on") << QByteArrayLiteral("*.warning=true") << false << QStringLiteral("CLI-LOG-2");
+        QTest::newRow("iPhone debug lines asked for") << QByteArrayLiteral("qcp.ios.debug=true") << true
+                                                      << QStringLiteral("CLI-LOG-3");
+    }
+
+    void contactNamesStayOutOfTheLog()
+    {
+        QFETCH(QByteArray, rules);
+        QFETCH(bool, namesShown);
+        QFETCH(QString, udid);
+        m_sim->requireOwnSocket();
+        m_sim->attach({{QStringLiteral("udid"), udid}, {QStringLiteral("fixture"), QStringLiteral("addressbook.json")}});
+        const QByteArray previous = qgetenv("QT_LOGGING_RULES");
+        const bool hadRules = qEnvironmentVariableIsSet("QT_LOGGING_RULES");
+        if (rules.isEmpty())
+            qunsetenv("QT_LOGGING_RULES");
+        else
+            qputenv("QT_LOGGING_RULES", rules);
+        const QString target = m_sandbox->homePath() + u'/' + udid + QStringLiteral(".db");
+        const clitest::CliRun run = m_sandbox->run({QStringLiteral("iphone-read"), udid, QStringLiteral("--db"), target});
+        if (hadRules)
+            qputenv("QT_LOGGING_RULES", previous);
+        else
+            qunsetenv("QT_LOGGING_RULES");
+        m_sim->detach(udid);
+        QVERIFY2(run.exitCode == 0, run.describe());
+
+        QCOMPARE(contactsIn(target), 4);
+        // Names of the fixture's people, in Latin with diacritics and in Chinese.
+        for (const char *name : {"Łukasiewicz", "小明"}) {
+            const QString text = QString::fromUtf8(name);
+            QVERIFY2(run.errText().contains(text) == namesShown, qPrintable(text + QStringLiteral(" | ") + run.errText()));
+        }
+        // No line, asked for or not, carries a phone number.
+        QVERIFY2(!run.errText().contains(QStringLiteral("1234 5678")), run.describe());
+    }
+
     void unsafeIdentifierIsRefused()
     {
         m_sim->requireOwnSocket();

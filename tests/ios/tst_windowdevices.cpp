@@ -2,6 +2,7 @@
 // reads into the caches, the nodes and their contacts; detaching removes the nodes. The adb
 // stand-in is first on PATH and usbmuxd is the simulator's socket, so no real phone is reached.
 #include "core/folders/DataFolders.h"
+#include "core/localdb/LocalDb.h"
 #include "AndroidTestSupport.h"
 #include "TestContacts.h"
 #include "IphoneSimulator.h"
@@ -9,8 +10,10 @@
 #include "android/AndroidMonitor.h"
 #include "ui/mainwindow/MainWindow.h"
 #include "ui/mainwindow/MainWindowUi.h"
+#include "ui/tree/MyTreeView.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTranslator>
 
@@ -99,6 +102,44 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(window.treeModel().deviceCount(Tree::DEVICE_ANDROID), 1, 40000);
         m_adb->removePhone(QStringLiteral("WAIT01"));
         QTRY_COMPARE_WITH_TIMEOUT(window.treeModel().deviceCount(Tree::DEVICE_ANDROID), 0, 15000);
+    }
+
+    // The new phone is selected when nobody was looking at anything; a database in view stays.
+    void attachSelectsThePhoneOnlyWhenNothingElseIsInView_data()
+    {
+        QTest::addColumn<bool>("databaseInView");
+        QTest::newRow("nothing selected") << false;
+        QTest::newRow("a database in view") << true;
+    }
+
+    void attachSelectsThePhoneOnlyWhenNothingElseIsInView()
+    {
+        QFETCH(bool, databaseInView);
+        LocalDb family(localDbFolder().filePath(QStringLiteral("Family.db")));
+        family.create();
+        const auto removeFamily = qScopeGuard([&family] { (void)family.remove(); });
+        ModalBoxWatcher boxes; // answers the tips box
+        MainWindow window(nullptr, true);
+        Tree &tree = window.treeModel();
+        QCOMPARE(tree.localDbRoot()->childCount(), 1);
+        if (databaseInView)
+            window.ui().treeMain->setCurrentIndex(tree.indexOf(tree.localDbRoot()->child(0)));
+        else
+            window.ui().treeMain->setCurrentIndex(QModelIndex());
+        m_sim->requireOwnSocket();
+        const QString udid = databaseInView ? QStringLiteral("WIN-VIEW-2") : QStringLiteral("WIN-VIEW-1");
+        m_sim->attach({{QStringLiteral("udid"), udid}, {QStringLiteral("name"), QStringLiteral("Ben’s iPhone")},
+                       {QStringLiteral("fixture"), QStringLiteral("addressbook.json")}});
+        const auto detach = qScopeGuard([&] { m_sim->detach(udid); });
+        QTRY_COMPARE_WITH_TIMEOUT(deviceNames(window), QStringList{QStringLiteral("Ben’s iPhone")}, 20000);
+        const TreeSelection sel = window.currentTreeSelection();
+        QVERIFY(sel.dbNode);
+        if (databaseInView) {
+            QCOMPARE(sel.dbNode->name(), QStringLiteral("Family.db"));
+        } else {
+            QCOMPARE(sel.dbNode->deviceId(), udid);
+            QVERIFY(window.contactsModel().rowCount() > 0);
+        }
     }
 
     void attachShowsThePhoneAndDetachRemovesIt()

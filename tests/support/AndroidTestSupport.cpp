@@ -41,6 +41,21 @@ FakeAdb::FakeAdb()
     qputenv("PATH", QFile::encodeName(peersDir()) + ':' + m_oldPath);
     qputenv("QCP_ADB_SIM_STATE", QFile::encodeName(m_dir.path()));
     save(QJsonObject{{QStringLiteral("phones"), QJsonArray()}});
+    setServerRunning(true);
+}
+
+void FakeAdb::setServerRunning(bool running)
+{
+    QFile server(m_dir.filePath(QStringLiteral("server")));
+    if (!running)
+        server.remove();
+    else if (!server.open(QIODevice::WriteOnly))
+        qFatal("cannot write the adb stand-in's server state");
+}
+
+bool FakeAdb::serverRunning() const
+{
+    return QFile::exists(m_dir.filePath(QStringLiteral("server")));
 }
 
 FakeAdb::~FakeAdb()

@@ -40,6 +40,9 @@ public:
     // Simulator options for one service only: mode "backup" (sending) or "restore" (receiving).
     void setModeArgs(const QString &serial, const QString &mode, const QStringList &simArgs);
     void set(const QString &key, const QString &value);
+    // The stand-in's adb server: running from the start, as one the person had started before.
+    void setServerRunning(bool running);
+    [[nodiscard]] bool serverRunning() const;
     // Every call so far, one argument list each.
     [[nodiscard]] QList<QStringList> calls() const;
     [[nodiscard]] bool companionInstalled(const QString &serial) const;

@@ -7,6 +7,7 @@
 #include "android/AdbConnector.h"
 #include "android/AndroidContactsDb.h"
 #include "android/AndroidLocalPort.h"
+#include "android/AndroidWifiConnector.h"
 #include "core/folders/DataFolders.h"
 #include "core/localdb/LocalDb.h"
 #include "core/model/EntityType.h"
@@ -763,6 +764,56 @@ private slots:
             QCOMPARE(localDbNames(), QStringList{QStringLiteral("Family.db")});
             QVERIFY(!QFile::exists(localDbFolder().filePath(dbName)));
         }
+    }
+
+    // Connecting by WiFi to the phone the cable attached already (the companion answers the same
+    // device id) keeps and selects its node, without reading it again; another phone gets its own.
+    void wifiConnectionOfAUsbPhone_data()
+    {
+        QTest::addColumn<bool>("samePhone");
+        QTest::newRow("the phone on the cable") << true;
+        QTest::newRow("another phone") << false;
+    }
+
+    void wifiConnectionOfAUsbPhone()
+    {
+        QFETCH(bool, samePhone);
+        androidtest::FakeAdb adb;
+        DbNode *usb = attachAndroid(adb, QStringLiteral("Pixel"), 3);
+        QVERIFY(usb);
+        select(localNode(QStringLiteral("Family.db")));
+        const QString wifiId = samePhone ? usb->deviceId() : QStringLiteral("other-phone");
+
+        const int greetingPort = androidtest::freePort();
+        const QString log = m_home->filePath(QStringLiteral("greetings.log"));
+        androidtest::SimProcess sim;
+        sim.start({QStringLiteral("wifi"), QStringLiteral("--book"), bookPath(QStringLiteral("Pixel")),
+                   QStringLiteral("--port"), QString::number(greetingPort), QStringLiteral("--id"), wifiId,
+                   QStringLiteral("--log"), log},
+                  m_home->filePath(QStringLiteral("wifi-ready")));
+        // The simulator closes a service request once the service listens: no full pause.
+        const ConnectorPauses untilListening{std::chrono::milliseconds(0), std::chrono::milliseconds(5000)};
+        auto connector = std::make_shared<AndroidWifiConnector>(untilListening, greetingPort);
+        connector->hello(QStringLiteral("127.0.0.1"));
+        QCOMPARE(connector->identifier(), wifiId);
+
+        ModalDialogDriver driver;
+        m_window->androidWifiConnected(wifiId, connector);
+        QVERIFY2(driver.boxTexts().isEmpty(), qPrintable(driver.boxTexts().join(u'|')));
+        QCOMPARE(tree().deviceCount(Tree::DEVICE_ANDROID), samePhone ? 1 : 2);
+        QFile greetings(log);
+        QVERIFY(greetings.open(QIODevice::ReadOnly));
+        const QByteArray said = greetings.readAll();
+        QCOMPARE(said.contains("backup:"), !samePhone);
+        DbNode *current = currentDbNode();
+        QVERIFY(current);
+        QCOMPARE(current->deviceId(), wifiId);
+        if (samePhone) {
+            QCOMPARE(current, usb);
+            QCOMPARE(std::dynamic_pointer_cast<AndroidContactsDb>(current->db())->connector(),
+                     std::dynamic_pointer_cast<AndroidContactsDb>(usb->db())->connector());
+        }
+        QCOMPARE(names(*current->db()).size(), 3);
     }
 
     void disconnectRemovesTheNodeOnly()

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLinearGradient>
@@ -658,6 +659,16 @@ QFont uiFont(int pixelSize, bool bold = false)
     return f;
 }
 
+// The largest size up to pixelSize at which `text` fits in one line of `width`: a picture's
+// caption is never cut, whatever the font at hand.
+QFont fittedFont(const QString &text, qreal width, int pixelSize, bool bold = false)
+{
+    QFont f = uiFont(pixelSize, bold);
+    while (f.pixelSize() > 7 && QFontMetricsF(f).horizontalAdvance(text) > width)
+        f.setPixelSize(f.pixelSize() - 1);
+    return f;
+}
+
 void toggle(QPainter &p, const QRectF &r, bool on)
 {
     p.setPen(Qt::NoPen);
@@ -708,9 +719,10 @@ void drawIphoneTips(QPainter &p)
     p.setBrush(Qt::NoBrush);
     p.drawRoundedRect(mark, 8, 8);
     p.setPen(kOrange);
-    p.setFont(uiFont(12, true));
-    p.drawText(QRectF(14, top + h * rows.size() + 8, 332, 20), Qt::AlignLeft | Qt::AlignVCenter,
-               QStringLiteral("Turn Contacts off for every account that syncs them"));
+    const QString note = QStringLiteral("Turn Contacts off for every account that syncs them");
+    const QRectF noteRect(14, top + h * rows.size() + 8, 332, 20);
+    p.setFont(fittedFont(note, noteRect.width(), 12, true));
+    p.drawText(noteRect, Qt::AlignLeft | Qt::AlignVCenter, note);
 }
 
 // A sync settings panel with "Sync Contacts" ticked.

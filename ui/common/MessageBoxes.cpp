@@ -56,3 +56,8 @@ void showError(const QString &err)
 {
     showMessage(QMessageBox::Critical, errorMessageText(err), QMessageBox::Ok);
 }
+
+void showMendableError(const QString &text)
+{
+    showMessage(QMessageBox::Critical, text, QMessageBox::Ok);
+}

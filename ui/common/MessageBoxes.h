@@ -19,5 +19,9 @@ void showInformation(const QString &text);
 // support address.
 void showError(const QString &err);
 
+// An error the user can mend (a mistyped address, a file another program holds): the text alone,
+// in a person's words, with the critical icon; no support address, which would not help.
+void showMendableError(const QString &text);
+
 // The text showError shows for `err`.
 QString errorMessageText(const QString &err);

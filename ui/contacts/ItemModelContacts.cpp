@@ -1,12 +1,12 @@
 #include "ui/contacts/ItemModelContacts.h"
 
+#include "core/log/LogCategories.h"
 #include "ui/common/NameOrder.h"
 #include "ui/contacts/ContactPhoto.h"
 
 #include <QBrush>
 #include <QColor>
 #include <QCoreApplication>
-#include <QDebug>
 #include <QFont>
 #include <QSize>
 
@@ -297,7 +297,7 @@ QPixmap ItemModelContacts::thumbnail(int row) const
         } catch (const std::exception &e) {
             // Drawing a row cannot fail; the row shows the empty picture and stays cached so a
             // broken database is not asked again on every repaint.
-            qWarning("Contact list, photo of contact %lld not read: %s", summary.id(), e.what());
+            qCWarning(lcUi, "Contact list, photo of contact %lld not read: %s", summary.id(), e.what());
         }
     }
     const QImage image = contactphoto::decode(bytes, PhotoWidth);

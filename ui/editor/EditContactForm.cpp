@@ -2,6 +2,7 @@
 
 #include "core/localdb/AbsContactCombineRule.h"
 #include "core/localdb/LocalDb.h"
+#include "core/log/LogCategories.h"
 #include "core/model/ContactFormat.h"
 #include "core/model/EntityColumns.h"
 #include "ui/common/MessageBoxes.h"
@@ -12,7 +13,6 @@
 #include "ui/editor/GenericEntitiesEditor.h"
 #include "ui/editor/IMEntitiesEditor.h"
 
-#include <QDebug>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -124,14 +124,14 @@ EntityChangeList EditContactForm::getChanges(const AbsContactCombineRule *rule, 
     const QList<Entity> &storedNames = loaded.entities(ENTITY_NAME);
     if (storedNames.isEmpty()) {
         changes.append({ENTITY_NAME, ACTION_ADDED, name});
-        qDebug("action=ACTION_ADDED, type=pim::ENTITY_NAME, fullName=%s", qUtf8Printable(formatFullName(name)));
+        qCDebug(lcEdit, "action=ACTION_ADDED, type=pim::ENTITY_NAME, fullName=%s", qUtf8Printable(formatFullName(name)));
     } else {
         static const QStringList nameKeys{Entity::keyOfColumn(name::Prefix), Entity::keyOfColumn(name::First),
                                           Entity::keyOfColumn(name::Middle), Entity::keyOfColumn(name::Last),
                                           Entity::keyOfColumn(name::Suffix)};
         if (!entityEquals(name, storedNames.first(), nameKeys)) {
             changes.append({ENTITY_NAME, ACTION_UPDATED, name});
-            qDebug("action=ACTION_UPDATED, type=pim::ENTITY_NAME, fullName=%s", qUtf8Printable(formatFullName(name)));
+            qCDebug(lcEdit, "action=ACTION_UPDATED, type=pim::ENTITY_NAME, fullName=%s", qUtf8Printable(formatFullName(name)));
         }
     }
 
@@ -158,14 +158,14 @@ EntityChangeList EditContactForm::getChanges(const AbsContactCombineRule *rule, 
         for (const Entity &entity : it.value()) {
             if (entityIsEmpty(entity, emptyKeys)) {
                 // Not seen: a stored entity the user emptied is deleted below.
-                qDebug("EditContactForm::getChanges, Empty Entity: type=%d, _id=%lld, srcId=%s", code(type),
+                qCDebug(lcEdit, "EditContactForm::getChanges, Empty Entity: type=%d, _id=%lld, srcId=%s", code(type),
                        entity.id(), qUtf8Printable(entity.srcId()));
                 continue;
             }
             seen.insert(entity.id());
             if (entity.id() == 0) {
                 changes.append({type, ACTION_ADDED, entity});
-                qDebug("action=ACTION_ADDED, type=%d", code(type));
+                qCDebug(lcEdit, "action=ACTION_ADDED, type=%d", code(type));
                 continue;
             }
             for (const Entity &stored : loaded.entities(type)) {
@@ -173,12 +173,12 @@ EntityChangeList EditContactForm::getChanges(const AbsContactCombineRule *rule, 
                     continue;
                 if (!entityEquals(entity, stored, compareKeys)) {
                     changes.append({type, ACTION_UPDATED, entity});
-                    qDebug("action=ACTION_UPDATED, type=%d {", code(type));
+                    qCDebug(lcEdit, "action=ACTION_UPDATED, type=%d {", code(type));
                     for (const QString &key : compareKeys) {
-                        qDebug("%s(cur)=%s", qUtf8Printable(key), qUtf8Printable(entity.value(key).toString()));
-                        qDebug("%s(src)=%s", qUtf8Printable(key), qUtf8Printable(stored.value(key).toString()));
+                        qCDebug(lcEdit, "%s(cur)=%s", qUtf8Printable(key), qUtf8Printable(entity.value(key).toString()));
+                        qCDebug(lcEdit, "%s(src)=%s", qUtf8Printable(key), qUtf8Printable(stored.value(key).toString()));
                     }
-                    qDebug("}");
+                    qCDebug(lcEdit, "}");
                 }
                 break;
             }
@@ -196,7 +196,7 @@ EntityChangeList EditContactForm::getChanges(const AbsContactCombineRule *rule, 
             if (seen.contains(stored.id()) || !shown.contains(stored.id()))
                 continue;
             changes.append({type, ACTION_DELETED, stored});
-            qDebug("action=ACTION_DELETED, type=%d, _id=%lld, srcId=%s", code(type), stored.id(),
+            qCDebug(lcEdit, "action=ACTION_DELETED, type=%d, _id=%lld, srcId=%s", code(type), stored.id(),
                    qUtf8Printable(stored.srcId()));
         }
     }

@@ -265,7 +265,8 @@ void MainWindow::androidDeviceUSBConnected(QString devId)
 {
     if (deferDeviceEvent([this, devId] { androidDeviceUSBConnected(devId); }))
         return;
-    loadAndroidDevice(devId, std::make_shared<AdbConnector>(devId));
+    const AttachView view = attachView(devId);
+    loadAndroidDevice(devId, std::make_shared<AdbConnector>(devId), &view);
 }
 
 void MainWindow::androidDeviceIniLoad(QString devId, PAndroidConnector connector)
@@ -275,14 +276,40 @@ void MainWindow::androidDeviceIniLoad(QString devId, PAndroidConnector connector
     loadAndroidDevice(devId, connector);
 }
 
-void MainWindow::loadAndroidDevice(QString devId, PAndroidConnector connector)
+void MainWindow::loadAndroidDevice(QString devId, PAndroidConnector connector, const AttachView *attached)
 {
     CommandScope command(*this);
     m_treeModel.removeDeviceNode(devId); // the old node goes before the phone is read again
     const std::optional<AndroidPhoneReading> reading = readAndroidPhone(this, devId, connector);
     if (!reading)
         return;
-    revealNode(m_treeModel.addDeviceNode(reading->db, reading->deviceName, devId, ItemModelMainTree::DEVICE_ANDROID));
+    DbNode *node = m_treeModel.addDeviceNode(reading->db, reading->deviceName, devId, ItemModelMainTree::DEVICE_ANDROID);
+    if (attached)
+        showAttachedNode(node, *attached);
+    else
+        revealNode(node);
+}
+
+MainWindow::AttachView MainWindow::attachView(const QString &devId) const
+{
+    const TreeSelection sel = currentTreeSelection();
+    AttachView view;
+    if (!sel.dbNode)
+        return view;
+    if (sel.dbNode->deviceId() == devId)
+        view.thisDevice = true;
+    else
+        view.elsewhere = QPersistentModelIndex(m_treeModel.indexOf(sel.dbNode));
+    return view;
+}
+
+void MainWindow::showAttachedNode(DbNode *node, const AttachView &attached)
+{
+    // Someone looking at another database or phone keeps it in view: the new node only shows up.
+    const bool lookingElsewhere =
+        !attached.thisDevice && (attached.elsewhere.isValid() || currentTreeSelection().dbNode != nullptr);
+    if (!lookingElsewhere)
+        revealNode(node);
 }
 
 void MainWindow::androidDeviceDisconnected(QString devId)
@@ -307,11 +334,12 @@ void MainWindow::iosDeviceConnected(QString devId)
     if (deferDeviceEvent([this, devId] { iosDeviceConnected(devId); }))
         return;
     CommandScope command(*this);
+    const AttachView view = attachView(devId);
     const IphoneAttachReader::Result read =
         IphoneAttachReader::read(devId, [this, devId] { m_treeModel.removeDeviceNode(devId); });
     if (!read.db)
         return;
-    revealNode(m_treeModel.addDeviceNode(read.db, read.deviceName, devId, ItemModelMainTree::DEVICE_IOS));
+    showAttachedNode(m_treeModel.addDeviceNode(read.db, read.deviceName, devId, ItemModelMainTree::DEVICE_IOS), view);
 }
 
 void MainWindow::iosDeviceDisconnected(QString devId)
@@ -698,6 +726,20 @@ void MainWindow::miToolsConnectViaWiFi()
     AndroidWIFIForm form(this);
     if (std::unique_ptr<AndroidWifiConnector> connector = form.execConnector()) {
         const QString id = connector->identifier();
-        loadAndroidDevice(id, PAndroidConnector(std::move(connector)));
+        androidWifiConnected(id, PAndroidConnector(std::move(connector)));
     }
+}
+
+void MainWindow::androidWifiConnected(const QString &deviceId, PAndroidConnector connector)
+{
+    if (DbNode *node = deviceNode(deviceId); node && node->deviceType() == ItemModelMainTree::DEVICE_ANDROID) {
+        const auto cache = std::dynamic_pointer_cast<AndroidContactsDb>(node->db());
+        // Read already, by cable: a second reading would only replace the node with a copy that
+        // then goes when the cable is pulled. A node of an earlier WiFi connection is read anew.
+        if (cache && std::dynamic_pointer_cast<AdbConnector>(cache->connector())) {
+            revealNode(node);
+            return;
+        }
+    }
+    loadAndroidDevice(deviceId, std::move(connector));
 }

@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QItemSelection>
 #include <QMainWindow>
+#include <QPersistentModelIndex>
 
 #include <functional>
 #include <memory>
@@ -40,6 +41,9 @@ public:
     void revealNode(ItemModelMainTree::_DBItemNode *dbNode);
     // Reads an Android phone again, after a failed write left its cache in doubt.
     void reloadAndroidDevice(ItemModelMainTree::_DBItemNode *dbNode);
+    // A phone the WiFi dialog greeted: read into its node, unless the same phone (the same device
+    // id) is attached by USB already, whose node then serves and is selected.
+    void androidWifiConnected(const QString &deviceId, PAndroidConnector connector);
     // Edits a contact of the selected database in the edit dialog, or creates one when its id is
     // 0; the change goes to an Android phone too.
     void editContact(const Contact &contact);
@@ -176,8 +180,19 @@ private:
     // True when the event was queued for later (a command is running).
     bool deferDeviceEvent(std::function<void()> event);
     void runDeferredDeviceEvents();
-    // By value: the old node, whose id and connector the caller may pass, goes first.
-    void loadAndroidDevice(QString devId, PAndroidConnector connector);
+    // What the tree showed when a phone's attach event began to be handled.
+    struct AttachView
+    {
+        bool thisDevice = false;             // the phone's own (older) node
+        QPersistentModelIndex elsewhere;     // another database or phone; invalid once it has gone
+    };
+    [[nodiscard]] AttachView attachView(const QString &devId) const;
+    // An attached phone's new node is selected unless the person was looking at another database
+    // or phone when the reading began, or has selected one since.
+    void showAttachedNode(ItemModelMainTree::_DBItemNode *node, const AttachView &attached);
+    // By value: the old node, whose id and connector the caller may pass, goes first. `attached`:
+    // read on an attach event (see showAttachedNode); without it the node is selected.
+    void loadAndroidDevice(QString devId, PAndroidConnector connector, const AttachView *attached = nullptr);
 
     // Runs a worker on `db` under a progress dialog (see TaskRunner). While it runs the contact
     // list does not read pictures from `db`, nor from `alsoRead`, a database the worker reads:
