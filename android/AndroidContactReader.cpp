@@ -91,8 +91,18 @@ AndroidContactReader::Outcome AndroidContactReader::run()
         const QString receiving = tr("IDS_RECEIVING_CONTACTS_FROM_ANDROID");
         const QString countText = tr("Contacts: %1/%2");
         QList<QByteArrayView> parts;
+        bool countSeen = false;
+        bool spoken = false; // a line of the protocol has come
+        // An empty line is never the companion's; nor is a first line that is no "$word:".
+        const auto readProtocolLine = [&] {
+            QByteArray line = readLineBytes(socket, m_limits);
+            if (line.isEmpty() || (!spoken && (!line.startsWith('$') || !line.contains(':'))))
+                raise(foreignPeerMessage());
+            spoken = true;
+            return checkCommand(std::move(line));
+        };
         for (;;) {
-            const QByteArray line = readCommandBytes(socket, m_limits);
+            const QByteArray line = readProtocolLine();
             if (line.startsWith("$device:")) {
                 m_deviceName = fromBase64Text(QByteArrayView(line).sliced(8));
             } else if (line.startsWith("$version:")) {
@@ -100,9 +110,10 @@ AndroidContactReader::Outcome AndroidContactReader::run()
                     raise(tr("IDS_DAEMON_APK_OLDER_THAN_%1").arg(QString::fromUtf16(companion::kVersion)));
             } else if (line.startsWith("$count:")) {
                 m_total = std::max<qint64>(0, QByteArrayView(line).sliced(7).toLongLong());
+                countSeen = true;
             } else if (line.startsWith("$batch:")) {
                 for (;;) {
-                    const QByteArray record = readCommandBytes(socket, m_limits);
+                    const QByteArray record = readProtocolLine();
                     if (record.startsWith("$end:")) {
                         writeCommand(socket, u"$batch:", u"", true, m_limits);
                         break;
@@ -120,6 +131,11 @@ AndroidContactReader::Outcome AndroidContactReader::run()
                     if (type)
                         androidrecord::decodeEntity(parts, *type, entity);
                     if (type == pim::ENTITY_NAME) {
+                        // A phone that goes past its own count would fill the disk for ever.
+                        if (countSeen && m_received >= m_total)
+                            raise(QStringLiteral("The phone sent more contacts than the %1 it announced; "
+                                                 "nothing of this reading was kept.")
+                                      .arg(m_total));
                         Contact contact(0, srcId, formatFullName(entity));
                         m_cache.insertContact(contact);
                         contactIds.insert(contactKey, contact.id());

@@ -2,14 +2,17 @@
 
 #include "android/SimpleProtocol.h"
 
+#include <QDeadlineTimer>
 #include <QTcpSocket>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
 
 // The greeting answer is one short line.
 constexpr int kGreetingAnswerMs = 15000;
+constexpr qint64 kGreetingAnswerBytes = 64 * 1024;
 
 } // namespace
 
@@ -28,9 +31,12 @@ void AndroidWifiConnector::hello(const QString &address)
         throw WifiServiceTimeoutException(socket.error());
     simpleprotocol::Limits limits;
     limits.idleMs = kGreetingAnswerMs;
-    limits.maxLineBytes = 64 * 1024;
+    limits.maxLineBytes = kGreetingAnswerBytes;
     simpleprotocol::writeLine(socket, u"hello://127.0.0.1", true, limits);
     const QString answer = simpleprotocol::readCommand(socket, limits);
+    // Something else listening on the companion's port must not pass for a phone.
+    if (!answer.startsWith(u"hello:"))
+        throw simpleprotocol::SocketDataTransferException(simpleprotocol::foreignPeerMessage());
     m_identifier = answer.mid(6);
     socket.close();
 }
@@ -38,14 +44,25 @@ void AndroidWifiConnector::hello(const QString &address)
 QString AndroidWifiConnector::requestService(const QString &word, int port)
 {
     QTcpSocket socket;
+    socket.setReadBufferSize(kGreetingAnswerBytes);
     socket.connectToHost(m_address, quint16(m_greetingPort));
     if (!socket.waitForConnected(companion::kConnectTimeoutMs))
         throw std::runtime_error(socket.errorString().toUtf8().toStdString());
     simpleprotocol::writeLine(socket, word + QStringLiteral("//127.0.0.1:%1/").arg(port), true);
     // The companion closes the greeting once its service listens; a companion that keeps it
-    // open gets the full pause.
-    if (socket.state() == QAbstractSocket::ConnectedState)
-        socket.waitForDisconnected(int(m_pauses.afterServiceStart.count()));
+    // open gets the full pause. It answers nothing here: what comes is dropped, and a peer that
+    // floods the connection is no companion.
+    QDeadlineTimer pause(m_pauses.afterServiceStart);
+    qint64 received = 0;
+    while (socket.state() == QAbstractSocket::ConnectedState && !pause.hasExpired()) {
+        if (!socket.waitForReadyRead(int(std::max<qint64>(1, pause.remainingTime()))))
+            continue;
+        received += socket.skip(socket.bytesAvailable());
+        if (received > kGreetingAnswerBytes) {
+            socket.abort();
+            throw simpleprotocol::SocketDataTransferException(simpleprotocol::foreignPeerMessage());
+        }
+    }
     socket.close();
     return m_address;
 }

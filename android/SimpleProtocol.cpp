@@ -63,6 +63,11 @@ TransferCanceled::TransferCanceled()
 {
 }
 
+QString foreignPeerMessage()
+{
+    return QStringLiteral("The phone answered something that is not the companion's protocol.");
+}
+
 QString toBase64Text(QStringView text)
 {
     return QString::fromLatin1(text.toUtf8().toBase64());
@@ -132,7 +137,11 @@ QString readLine(QIODevice &device, const Limits &limits)
 
 QByteArray readCommandBytes(QIODevice &device, const Limits &limits)
 {
-    QByteArray line = readLineBytes(device, limits);
+    return checkCommand(readLineBytes(device, limits));
+}
+
+QByteArray checkCommand(QByteArray line)
+{
     if (line.isEmpty())
         throw SocketDataTransferException(QStringLiteral("Null command."));
     if (line.startsWith("$error:"))

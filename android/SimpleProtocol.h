@@ -52,10 +52,16 @@ struct Limits
     std::function<bool()> canceled;
 };
 
+// What a peer that does not speak this protocol (another program on the port, a garbled
+// greeting) is reported as, in place of whatever its bytes happen to trip over.
+[[nodiscard]] QString foreignPeerMessage();
+
 // One line without its line feed (and carriage returns); the protocol is ASCII.
 [[nodiscard]] QByteArray readLineBytes(QIODevice &device, const Limits &limits);
 [[nodiscard]] QString readLine(QIODevice &device, const Limits &limits);
-// readLine, then refuses an empty line ("Null command.") and turns "$error:" into RemoteException.
+// Refuses an empty line ("Null command.") and turns "$error:" into RemoteException; else the line.
+[[nodiscard]] QByteArray checkCommand(QByteArray line);
+// readLine, then checkCommand.
 [[nodiscard]] QByteArray readCommandBytes(QIODevice &device, const Limits &limits);
 [[nodiscard]] QString readCommand(QIODevice &device, const Limits &limits);
 

@@ -1,6 +1,7 @@
 #include "cli/ContactDatabase.h"
 
 #include "cli/CliError.h"
+#include "core/folders/WriteFailure.h"
 #include "core/localdb/Sqlite3DB.h"
 #include "core/localdb/Sqlite3Exception.h"
 #include "core/model/Entity.h"
@@ -80,8 +81,7 @@ void ContactDatabase::verifySchema(const QString &shownAs)
             break;
         case SQLITE_BUSY:
         case SQLITE_LOCKED:
-            throw CliError::failure(
-                QStringLiteral("%1 is in use by another program; try again when it has finished").arg(shownAs));
+            throw CliError::failure(QStringLiteral("%1 is %2").arg(shownAs, writefailure::inUseText()));
         case SQLITE_READONLY:
             throw CliError::failure(QStringLiteral("%1 was left half-written by a program that stopped, and it can "
                                                    "only be repaired with write access: copy it to a folder you "

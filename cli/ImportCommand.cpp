@@ -67,6 +67,8 @@ void ImportCommand::execute(const CliInvocation &invocation, QTextStream &out)
     err.setEncoding(QStringConverter::Utf8);
     for (const QString &problem : result.problems)
         err << QStringLiteral("import: skipped: ") << problem << u'\n';
+    for (const QString &warning : result.warnings)
+        err << QStringLiteral("import: warning: ") << warning << u'\n';
     err.flush();
 
     if (invocation.json()) {
@@ -75,7 +77,8 @@ void ImportCommand::execute(const CliInvocation &invocation, QTextStream &out)
                                    {QStringLiteral("imported"), qint64(result.imported)},
                                    {QStringLiteral("merged"), qint64(result.merged)},
                                    {QStringLiteral("unreadable"), qint64(result.unreadable)},
-                                   {QStringLiteral("problems"), QJsonArray::fromStringList(result.problems)}});
+                                   {QStringLiteral("problems"), QJsonArray::fromStringList(result.problems)},
+                                   {QStringLiteral("warnings"), QJsonArray::fromStringList(result.warnings)}});
         return;
     }
     out << QStringLiteral("%1 imported, %2 merged").arg(result.imported).arg(result.merged);

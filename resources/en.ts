@@ -446,6 +446,10 @@ Error info:&quot;%1&quot;</translation>
         <source>%1 cards could not be read and were skipped.</source>
         <translation>%1 cards could not be read and were skipped.</translation>
     </message>
+    <message>
+        <source>%1 cards hold text in a missing or wrong character set, which may read wrongly; check them.</source>
+        <translation>%1 cards hold text in a missing or wrong character set, which may read wrongly; check them.</translation>
+    </message>
 </context>
 <context>
     <name>ItemModelMainTree</name>

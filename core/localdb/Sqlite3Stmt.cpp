@@ -1,5 +1,7 @@
 #include "core/localdb/Sqlite3Stmt.h"
 
+#include "core/folders/WriteFailure.h"
+
 #include "core/localdb/Sqlite3Connection.h"
 #include "core/localdb/Sqlite3Exception.h"
 
@@ -8,10 +10,21 @@
 
 void throwSqliteError(sqlite3 *handle, int rc, const QByteArray &context)
 {
+    const int code = handle ? sqlite3_extended_errcode(handle) : rc;
+    // What the user can do something about is said plainly; the statement would only confuse.
+    switch (code & 0xff) {
+    case SQLITE_FULL:
+        throw Sqlite3Exception(code, writefailure::diskFullText().toStdString());
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        throw Sqlite3Exception(code, (QStringLiteral("the database is ") + writefailure::inUseText()).toStdString());
+    default:
+        break;
+    }
     std::string message = handle ? sqlite3_errmsg(handle) : sqlite3_errstr(rc);
     if (!context.isEmpty())
         message += " (" + context.toStdString() + ")";
-    throw Sqlite3Exception(handle ? sqlite3_extended_errcode(handle) : rc, message);
+    throw Sqlite3Exception(code, message);
 }
 
 Sqlite3Stmt::Sqlite3Stmt(std::shared_ptr<Sqlite3Connection> connection, sqlite3_stmt *stmt,

@@ -1,5 +1,6 @@
 #include "files/export/ContactFileExporter.h"
 
+#include "core/folders/WriteFailure.h"
 #include "files/export/AbsExport.h"
 #include "files/export/ContactSource.h"
 #include "files/print/PdfExport.h"
@@ -20,7 +21,8 @@ namespace {
 void write(QSaveFile &file, const QByteArray &bytes)
 {
     if (!bytes.isEmpty() && file.write(bytes) != bytes.size())
-        fail(QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(file.fileName()), file.errorString()));
+        fail(QStringLiteral("Cannot write %1: %2")
+                 .arg(QDir::toNativeSeparators(file.fileName()), writefailure::reason(file.fileName(), file.errorString())));
 }
 
 } // namespace
@@ -97,5 +99,6 @@ void ContactFileExporter::runExporter(AbsExport &exporter, ContactSource &contac
     }
     write(file, exporter.footer());
     if (!file.commit())
-        fail(QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(result.path), file.errorString()));
+        fail(QStringLiteral("Cannot write %1: %2")
+                 .arg(QDir::toNativeSeparators(result.path), writefailure::reason(result.path, file.errorString())));
 }

@@ -1,5 +1,6 @@
 #include "files/export/HtmlExport.h"
 
+#include "core/folders/WriteFailure.h"
 #include "core/model/Contact.h"
 #include "core/model/ContactFormat.h"
 #include "core/model/EntityType.h"
@@ -13,6 +14,7 @@
 #include <QLocale>
 
 #include <functional>
+#include <stdexcept>
 
 namespace {
 
@@ -107,10 +109,15 @@ QString HtmlExport::writePicture(const Contact &contact)
         image = image.convertToFormat(QImage::Format_RGB32);
     const QString path = m_photosDir.filePath(name);
     const bool existed = QFile::exists(path);
-    if (!image.save(path, "JPEG"))
-        return kPlaceholder;
     if (!existed)
-        m_createdFiles.append(path);
+        m_createdFiles.append(path); // a failed save may leave part of it
+    if (!image.save(path, "JPEG")) {
+        // A picture that was there but could not be written fails the page, not silently the
+        // picture: on a full disk everything after it would fail too.
+        throw std::runtime_error(QStringLiteral("Cannot write %1: %2")
+                                     .arg(QDir::toNativeSeparators(path), writefailure::reason(path, QString()))
+                                     .toStdString());
+    }
     return name;
 }
 

@@ -20,6 +20,11 @@ public:
 
 // No address book comes near this; a larger "contacts file" is a mistake or an attack.
 inline constexpr qint64 kMaxImportFileBytes = qint64(2) << 30;
+// Nor does one card, one picture or one text value: larger ones are left out and reported, so
+// that a hostile file costs no more memory than a few of them.
+inline constexpr qsizetype kMaxCardBytes = 32 << 20;
+inline constexpr qsizetype kMaxPictureBytes = 16 << 20;
+inline constexpr qsizetype kMaxTextValueBytes = 1 << 20;
 
 // The whole file, for the importers; throws ImportError naming the file when it cannot be read,
 // when it is not a regular file (a pipe, a device) or when it is larger than the limit.
@@ -44,12 +49,17 @@ public:
 
     // What could not be read, one line each ("card 3 (line 17): ..."), in file order.
     [[nodiscard]] const QStringList &problems() const { return m_problems; }
+    // What was read but may not be what the file meant (text in the wrong character set), one
+    // line each, in file order.
+    [[nodiscard]] const QStringList &warnings() const { return m_warnings; }
 
 protected:
     void addProblem(const QString &problem) { m_problems.append(problem); }
+    void addWarning(const QString &warning) { m_warnings.append(warning); }
 
 private:
     QStringList m_problems;
+    QStringList m_warnings;
 };
 
 // ISO 8601 text for a date in any of the common spellings: "1990-02-28", "19900228",

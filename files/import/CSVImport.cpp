@@ -300,6 +300,15 @@ std::optional<Contact> CSVImport::next()
         if (value.trimmed().isEmpty())
             continue;
         const QString &column = m_header.at(i);
+        // CSV holds no pictures: a cell this large is no person's data.
+        if (value.size() > kMaxTextValueBytes) {
+            addProblem(QStringLiteral("row %1 (line %2): its column '%3' is larger than %4 MB and was left out")
+                           .arg(m_cursor)
+                           .arg(read.line)
+                           .arg(column.left(40))
+                           .arg(kMaxTextValueBytes >> 20));
+            continue;
+        }
         const CsvColumnSpec spec = csvColumnSpec(column);
         if (spec.entityType == 0) {
             if (const auto m = pairPattern().match(column); m.hasMatch())

@@ -28,5 +28,6 @@ ContactFileImporter::Result ContactFileImporter::run(AbsImport &importer, LocalD
     importer.close();
     transaction.commit();
     result.problems = importer.problems();
+    result.warnings = importer.warnings();
     return result;
 }

@@ -22,6 +22,7 @@ public:
         qsizetype merged = 0;     // merged into a stored contact of the same name
         qsizetype unreadable = 0; // records that could not be read
         QStringList problems;     // what could not be read, one line each
+        QStringList warnings;     // what was read but may be garbled, one line each
         bool canceled = false;
     };
 

@@ -78,24 +78,50 @@ QString TextDecoding::fromWindows1252(const QByteArray &bytes)
     return decoder.decode(bytes);
 }
 
-QString TextDecoding::decode(const QByteArray &bytes, const QByteArray &charset)
+QString TextDecoding::decode(const QByteArray &bytes, const QByteArray &charset, Quality *quality)
 {
-    if (isAscii(bytes))
-        return QString::fromLatin1(bytes);
-    if (charset.isEmpty() || isUtf8Name(charset)) {
-        // A card that claims UTF-8 but holds Windows-1252 bytes is common; believe the bytes.
-        if (isValidUtf8(bytes))
-            return QString::fromUtf8(bytes);
-        return fromWindows1252(bytes);
+    Quality found = Quality::Clean;
+    QString text;
+    // Only a zero byte gives a zero character, except in the wider encodings a codec reads.
+    bool mayHoldZero = bytes.contains('\0');
+    if (isAscii(bytes)) {
+        text = QString::fromLatin1(bytes);
+    } else if (charset.isEmpty()) {
+        if (isValidUtf8(bytes)) {
+            text = QString::fromUtf8(bytes);
+        } else {
+            text = fromWindows1252(bytes);
+            found = Quality::Guessed;
+        }
+    } else if (isUtf8Name(charset)) {
+        // The bytes say otherwise than the card: the card is believed, and the user told.
+        if (!isValidUtf8(bytes))
+            found = Quality::Replaced;
+        text = QString::fromUtf8(bytes);
+    } else {
+        // The name may share the file's bytes, unterminated and gone with the file: decoders
+        // and the cache get a copy of their own.
+        const QByteArray name(charset.constData(), charset.size());
+        auto known = m_known.constFind(name);
+        if (known == m_known.cend())
+            known = m_known.insert(name, QStringDecoder(name.constData()).isValid());
+        if (!*known)
+            return decode(bytes, {}, quality);
+        QStringDecoder decoder(name.constData());
+        text = decoder.decode(bytes);
+        if (decoder.hasError())
+            found = Quality::Replaced;
+        // The codecs of other character sets put SUB (U+001A) where they found no character;
+        // it is shown as what it is, U+FFFD.
+        if (text.contains(QChar(0x1A)) && !bytes.contains('\x1a')) {
+            text.replace(QChar(0x1A), QChar(QChar::ReplacementCharacter));
+            found = Quality::Replaced;
+        }
+        mayHoldZero = true;
     }
-    // The name may share the file's bytes, unterminated and gone with the file: decoders and
-    // the cache get a copy of their own.
-    const QByteArray name(charset.constData(), charset.size());
-    auto known = m_known.constFind(name);
-    if (known == m_known.cend())
-        known = m_known.insert(name, QStringDecoder(name.constData()).isValid());
-    if (!*known)
-        return decode(bytes, {});
-    QStringDecoder decoder(name.constData());
-    return decoder.decode(bytes);
+    if (mayHoldZero && text.contains(QChar(0)))
+        text.remove(QChar(0));
+    if (quality)
+        *quality = found;
+    return text;
 }

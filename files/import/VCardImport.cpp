@@ -110,7 +110,20 @@ struct Decoded
     QByteArray bytes;
     QString text;
     QByteArray serviceType;
+    TextDecoding::Quality quality = TextDecoding::Quality::Clean;
 };
+
+// Properties whose value is a file's bytes rather than text.
+bool isBinaryProperty(QByteArrayView name)
+{
+    return name == QByteArrayView("PHOTO") || name == QByteArrayView("LOGO") || name == QByteArrayView("SOUND")
+           || name == QByteArrayView("KEY");
+}
+
+QString megabytes(qsizetype bytes)
+{
+    return QStringLiteral("%1 MB").arg(bytes >> 20);
+}
 
 QByteArray paramValue(const VCardRawProperty &p, QByteArrayView name)
 {
@@ -226,7 +239,9 @@ Entity &singleton(Contact &contact, pim::EntityType type)
 }
 
 // wantText false: the property is not converted, so only what can fail (Base64) is decoded.
-bool decodeProperty(TextDecoding &decoding, const VCardRawProperty &p, Decoded &d, QString &problem, bool wantText)
+// defaultCharset: what the card's version declares for values that name none (4.0: UTF-8).
+bool decodeProperty(TextDecoding &decoding, const VCardRawProperty &p, Decoded &d, QString &problem, bool wantText,
+                    const QByteArray &defaultCharset = {})
 {
     QByteArray encoding;
     for (const auto &[key, value] : p.params) {
@@ -257,6 +272,23 @@ bool decodeProperty(TextDecoding &decoding, const VCardRawProperty &p, Decoded &
     }
     if (!wantText && encoding != "b" && encoding != "base64")
         return true;
+    // A value no person's card holds is left out before it is decoded, so that it never costs
+    // more memory than the limit: the raw text first (no encoding shrinks more than that),
+    // then the decoded bytes.
+    const qsizetype limit = isBinaryProperty(p.name) ? kMaxPictureBytes : kMaxTextValueBytes;
+    const qsizetype rawLimit = encoding == "quoted-printable" ? limit * 3
+                               : encoding == "b" || encoding == "base64" ? limit / 3 * 4 + limit / 8
+                                                                         : limit;
+    // False (left out, with the problem) for a property that is converted; one that is not
+    // is only not checked further.
+    const auto tooLarge = [&] {
+        if (!wantText)
+            return true;
+        problem = QStringLiteral("its %1 is larger than %2 and was left out").arg(QString::fromLatin1(p.name), megabytes(limit));
+        return false;
+    };
+    if (value.size() > rawLimit)
+        return tooLarge();
     if (encoding == "quoted-printable") {
         d.bytes = quotedPrintableDecode(value);
     } else if (encoding == "b" || encoding == "base64") {
@@ -264,7 +296,7 @@ bool decodeProperty(TextDecoding &decoding, const VCardRawProperty &p, Decoded &
         const bool blanks = value.contains(' ') || value.contains('\t');
         if (auto plain = decodePlainBase64(value, blanks)) {
             d.bytes = std::move(*plain);
-            return true;
+            return d.bytes.size() <= limit || tooLarge();
         }
         QByteArray compact = value;
         if (blanks) {
@@ -281,11 +313,16 @@ bool decodeProperty(TextDecoding &decoding, const VCardRawProperty &p, Decoded &
             return false;
         }
         d.bytes = std::move(*result);
-        return true;
+        return d.bytes.size() <= limit || tooLarge();
     } else {
         d.bytes = value;
     }
-    d.text = decoding.decode(d.bytes, paramValue(p, "CHARSET"));
+    if (d.bytes.size() > limit)
+        return tooLarge();
+    QByteArray charset = paramValue(p, "CHARSET");
+    if (charset.isEmpty())
+        charset = defaultCharset;
+    d.text = decoding.decode(d.bytes, charset, &d.quality);
     return true;
 }
 
@@ -615,6 +652,25 @@ Contact VCardImport::contactOf(const VCardRawCard &card, int cardNumber)
     CardBuild build;
     VCardReader::load(card, m_properties);
     const QList<VCardRawProperty> &properties = m_properties;
+    // 4.0 knows no other character set; earlier versions leave it to the writer.
+    const QByteArray defaultCharset = card.version.trimmed() == "4.0" ? QByteArray("UTF-8") : QByteArray();
+    // The properties whose text is not what the card says, or says nothing about.
+    QStringList replaced;
+    QByteArray replacedCharset;
+    QStringList guessed;
+    const auto noteQuality = [&](const VCardRawProperty &p, const Decoded &d) {
+        const QString name = QString::fromLatin1(p.name);
+        if (d.quality == TextDecoding::Quality::Replaced && !replaced.contains(name)) {
+            replaced.append(name);
+            if (replacedCharset.isEmpty()) {
+                replacedCharset = paramValue(p, "CHARSET");
+                if (replacedCharset.isEmpty())
+                    replacedCharset = defaultCharset;
+            }
+        } else if (d.quality == TextDecoding::Quality::Guessed && !guessed.contains(name)) {
+            guessed.append(name);
+        }
+    };
 
     for (const VCardRawProperty &p : properties) {
         if (p.group.isEmpty())
@@ -623,7 +679,7 @@ Contact VCardImport::contactOf(const VCardRawCard &card, int cardNumber)
         if (name == QByteArrayView("X-ABLABEL") || name == QByteArrayView("X-ABADR")) {
             Decoded d;
             QString problem;
-            if (decodeProperty(m_decoding, p, d, problem, true))
+            if (decodeProperty(m_decoding, p, d, problem, true, defaultCharset))
                 setGroupText(name == QByteArrayView("X-ABLABEL") ? build.groupLabels : build.groupCountries, p.group,
                              unescape(d.text));
         }
@@ -633,12 +689,28 @@ Contact VCardImport::contactOf(const VCardRawCard &card, int cardNumber)
         const PropertyHandler handler = handlerOf(p.name);
         Decoded d;
         QString problem;
-        if (!decodeProperty(m_decoding, p, d, problem, handler != nullptr)) {
+        if (!decodeProperty(m_decoding, p, d, problem, handler != nullptr, defaultCharset)) {
             addProblem(QStringLiteral("card %1 (line %2): %3").arg(cardNumber).arg(card.firstLine).arg(problem));
             continue;
         }
-        if (handler)
+        if (handler) {
             handler(build, p, d);
+            noteQuality(p, d);
+        }
+    }
+    if (!replaced.isEmpty()) {
+        addWarning(QStringLiteral("card %1 (line %2): the text of %3 is not valid %4 as the card says; "
+                                  "what could not be read shows as \uFFFD")
+                       .arg(cardNumber)
+                       .arg(card.firstLine)
+                       .arg(replaced.join(QStringLiteral(", ")), QString::fromLatin1(replacedCharset)));
+    }
+    if (!guessed.isEmpty()) {
+        addWarning(QStringLiteral("card %1 (line %2): the text of %3 is not UTF-8 and the card names no character "
+                                  "set; it was read as Windows-1252")
+                       .arg(cardNumber)
+                       .arg(card.firstLine)
+                       .arg(guessed.join(QStringLiteral(", "))));
     }
 
     Contact &contact = build.contact;

@@ -1,5 +1,7 @@
 #include "files/import/VCardReader.h"
 
+#include "files/import/AbsImport.h"
+
 #include <QStringDecoder>
 
 #include <cstring>
@@ -249,8 +251,7 @@ public:
             if (m_inCard) {
                 if (m_current.error.isEmpty())
                     m_current.error = QStringLiteral("it has no END:VCARD");
-                m_current.end = begin;
-                cards.append(std::move(m_current));
+                closeCard(begin);
             }
             m_current = VCardRawCard();
             m_current.firstLine = lineNumber;
@@ -263,8 +264,7 @@ public:
         if (!m_inCard)
             return;
         if (name == QByteArrayView("END")) {
-            m_current.end = end;
-            cards.append(std::move(m_current));
+            closeCard(end);
             m_current = VCardRawCard();
             m_inCard = false;
             return;
@@ -284,8 +284,7 @@ public:
             return;
         if (m_current.error.isEmpty())
             m_current.error = QStringLiteral("the file ends inside the card");
-        m_current.end = end;
-        cards.append(std::move(m_current));
+        closeCard(end);
         m_inCard = false;
     }
 
@@ -298,6 +297,15 @@ public:
     }
 
 private:
+    void closeCard(qsizetype end)
+    {
+        m_current.end = end;
+        // Never loaded, so it costs nothing beyond the file: no person's card comes near it.
+        if (m_current.error.isEmpty() && end - m_current.begin > kMaxCardBytes)
+            m_current.error = QStringLiteral("it is larger than %1 MB, which no contact is").arg(kMaxCardBytes >> 20);
+        cards.append(std::move(m_current));
+    }
+
     const QByteArray &m_source;
     QList<VCardRawProperty> *m_keep;
     bool m_foldKeepsBlankBefore;

@@ -1,5 +1,6 @@
 #include "files/print/PdfExport.h"
 
+#include "core/folders/WriteFailure.h"
 #include "files/export/ContactSource.h"
 #include "files/print/ContactCardPainter.h"
 
@@ -37,7 +38,8 @@ int PdfExport::write(ContactSource &contacts, const QString &path,
         return printed;
     }
     if (!file.commit())
-        throw std::runtime_error(
-            QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(path), file.errorString()).toStdString());
+        throw std::runtime_error(QStringLiteral("Cannot write %1: %2")
+                                     .arg(QDir::toNativeSeparators(path), writefailure::reason(path, file.errorString()))
+                                     .toStdString());
     return printed;
 }

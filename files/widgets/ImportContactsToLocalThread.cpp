@@ -38,5 +38,9 @@ void ImportContactsToLocalThread::work()
     // Cards that could not be read are not hidden behind a plain success.
     if (result.unreadable != 0)
         tips += u' ' + tr("%1 cards could not be read and were skipped.").arg(result.unreadable);
+    // Nor is text that may have come out garbled.
+    if (!result.warnings.isEmpty())
+        tips += u' ' + tr("%1 cards hold text in a missing or wrong character set, which may read wrongly; check them.")
+                           .arg(result.warnings.size());
     succeed(tips);
 }

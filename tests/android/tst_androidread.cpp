@@ -159,6 +159,44 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(WifiServiceTimeoutException, connector.hello(QStringLiteral("127.0.0.1")));
     }
 
+    void wifiPeerThatIsNoCompanion_data()
+    {
+        QTest::addColumn<QStringList>("simArgs");
+        QTest::addColumn<bool>("atHello");
+        QTest::newRow("garbage answer to hello") << QStringList{QStringLiteral("--garbage-hello")} << true;
+        QTest::newRow("100 MB on the backup greeting")
+            << QStringList{QStringLiteral("--flood-greeting"), QString::number(100 << 20)} << false;
+    }
+
+    // Whatever listens on the greeting port and is no companion is named as such, at once,
+    // without holding what it sends.
+    void wifiPeerThatIsNoCompanion()
+    {
+        QFETCH(QStringList, simArgs);
+        QFETCH(bool, atHello);
+        testing::ScopedDataHome home;
+        const int greetingPort = freePort();
+        SimProcess sim;
+        sim.start(QStringList{QStringLiteral("wifi"), QStringLiteral("--book"), fixture(QStringLiteral("phone_one.json")),
+                              QStringLiteral("--port"), QString::number(greetingPort)}
+                      + simArgs,
+                  home.filePath(QStringLiteral("ready")));
+        // The production pause: a flood must end the greeting before the pause does.
+        AndroidWifiConnector connector(ConnectorPauses{}, greetingPort);
+        QString error;
+        QElapsedTimer clock;
+        clock.start();
+        try {
+            connector.hello(QStringLiteral("127.0.0.1"));
+            QVERIFY(!atHello);
+            (void)connector.startBackup(freePort());
+        } catch (const std::exception &e) {
+            error = QString::fromUtf8(e.what());
+        }
+        QCOMPARE(error, simpleprotocol::foreignPeerMessage());
+        QVERIFY2(clock.elapsed() < 2500, qPrintable(QString::number(clock.elapsed())));
+    }
+
     void wifiServiceRequestBytes_data()
     {
         QTest::addColumn<bool>("backup");
@@ -220,6 +258,11 @@ private slots:
         QTest::newRow("100 MB line without a line feed")
             << QStringList{QStringLiteral("--oversize-at"), QStringLiteral("3")}
             << QStringLiteral("The phone sent a line longer than 33554432 bytes.");
+        QTest::newRow("more contacts than announced")
+            << QStringList{QStringLiteral("--count-short"), QStringLiteral("1")}
+            << QStringLiteral("The phone sent more contacts than the 119 it announced; nothing of this reading was kept.");
+        QTest::newRow("another protocol on the port") << QStringList{QStringLiteral("--garbage")}
+                                                      << simpleprotocol::foreignPeerMessage();
     }
 
     void phoneMisbehaving()

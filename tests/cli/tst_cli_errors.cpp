@@ -189,6 +189,31 @@ private slots:
         QVERIFY2(!run.errText().contains(QStringLiteral("not a contact database")), run.describe());
     }
 
+    // Another program holds a write lock for longer than a write waits: the command says the
+    // database is in use and to try again, and leaves it as it was.
+    void databaseHeldWhileWriting()
+    {
+        const QString path = m_sandbox->dbPath(QStringLiteral("held"));
+        sample::build(path);
+        const QString cards = m_files.filePath(QStringLiteral("one.vcf"));
+        QFile file(cards);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("BEGIN:VCARD\r\nVERSION:3.0\r\nN:Moss;Cid;;;\r\nTEL:+1 555 0100\r\nEND:VCARD\r\n");
+        file.close();
+        sqlite3 *db = nullptr;
+        QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+        // Others may still read (the command opens and checks the file); no one may write.
+        QCOMPARE(sqlite3_exec(db, "begin immediate", nullptr, nullptr, nullptr), SQLITE_OK);
+        const CliRun run = m_sandbox->run({QStringLiteral("import"), cards, QStringLiteral("held")});
+        sqlite3_exec(db, "rollback", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(run.errText(), QStringLiteral("contact-porter-cli: import failed, nothing was imported: the database is "
+                                               "in use by another program — try again when it has finished\n"));
+        const CliRun list = m_sandbox->run({QStringLiteral("list"), QStringLiteral("held")});
+        QCOMPARE(list.outLines().size(), 3);
+    }
+
     void missingDatabaseIsNotCreated()
     {
         const CliRun byName = m_sandbox->run({QStringLiteral("list"), QStringLiteral("ghost")});

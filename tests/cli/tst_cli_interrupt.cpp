@@ -1,10 +1,15 @@
-// Writes cut short, at a spread of moments: a 20k-contact import and a copy killed outright
-// (SIGKILL) or stopped (SIGINT, SIGTERM). Afterwards every command opens the database, SQLite
-// finds it intact, and it holds exactly the contacts of before or of after the write; a stopped
-// command rolls back, says so and leaves no journal.
+// Writes cut short, at a spread of moments: a 20k-contact import, a copy and a 20k-contact
+// phone read into its cache, killed outright (SIGKILL) or stopped (SIGINT, SIGTERM). Afterwards
+// every command opens the database, SQLite finds it intact, and it holds exactly the contacts
+// of before or of after the write; a stopped command rolls back, says so and leaves no journal;
+// the phone's cache is the last complete read, and what a killed read left is removed by the
+// next one.
+#include "core/folders/DataFolders.h"
 #include "core/localdb/LocalDb.h"
+#include "AndroidTestSupport.h"
 #include "CliTestSupport.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTest>
@@ -17,6 +22,8 @@ using namespace clitest;
 namespace {
 
 constexpr int kCards = 20000;
+constexpr int kSmallBook = 45;
+const QString kSerial = QStringLiteral("R58M40KILLME");
 
 QString integrity(const QString &path)
 {
@@ -160,6 +167,150 @@ private slots:
         }
         checkDatabase(target, 3, 3 + kCards);
     }
+
+private:
+    // The phone of kCards contacts, whose cache holds an earlier read of kSmallBook.
+    void initPhone()
+    {
+        if (m_adb)
+            return;
+        m_adb = std::make_unique<androidtest::FakeAdb>();
+        m_smallBook = m_sandbox->homePath() + QStringLiteral("/small.json");
+        m_bigBook = m_sandbox->homePath() + QStringLiteral("/big.json");
+        androidtest::generateBook(m_smallBook, kSmallBook, 0);
+        androidtest::generateBook(m_bigBook, kCards, 0);
+        m_cachePath = dataSubFolder(QString::fromUtf16(kAndroidCacheFolder), true).filePath(kSerial);
+
+        m_adb->addPhone(kSerial, m_smallBook);
+        CliRun run = m_sandbox->run(readArguments());
+        QVERIFY2(run.exitCode == 0, run.describe());
+        m_smallCache = m_sandbox->homePath() + QStringLiteral("/small-cache.db");
+        QVERIFY(QFile::copy(m_cachePath, m_smallCache));
+
+        m_adb->removePhone(kSerial);
+        m_adb->addPhone(kSerial, m_bigBook);
+        QElapsedTimer clock;
+        clock.start();
+        run = m_sandbox->run(readArguments());
+        m_readMs = clock.elapsed();
+        QVERIFY2(run.exitCode == 0, run.describe());
+        QCOMPARE(contactCountAt(m_cachePath), kCards);
+        qInfo("a %d-contact phone read takes %lld ms", kCards, m_readMs);
+    }
+
+    [[nodiscard]] QStringList readArguments() const
+    {
+        return {QStringLiteral("android-read"), kSerial, QStringLiteral("--port"), QString::number(androidtest::freePort())};
+    }
+
+    [[nodiscard]] int contactCountAt(const QString &path) const
+    {
+        const CliRun run = m_sandbox->run({QStringLiteral("list"), path});
+        return run.exitCode == 0 ? int(run.outLines().size()) : -1;
+    }
+
+    // What lies beside the cache besides the cache itself: staging files and journals.
+    [[nodiscard]] QStringList besideTheCache() const
+    {
+        QStringList names = QFileInfo(m_cachePath).dir().entryList(QDir::Files | QDir::Hidden);
+        names.removeAll(kSerial);
+        return names;
+    }
+
+    void putSmallCache()
+    {
+        QFile::remove(m_cachePath);
+        QVERIFY(QFile::copy(m_smallCache, m_cachePath));
+        QFile::setPermissions(m_cachePath, QFile::ReadOwner | QFile::WriteOwner);
+    }
+
+private slots:
+    void phoneReadKilled_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::addColumn<double>("moment"); // of the whole read's time
+        for (const double moment : {0.05, 0.3, 0.55, 0.8, 0.95, 0.99})
+            QTest::addRow("signal %d at %.2f", SIGKILL, moment) << int(SIGKILL) << moment;
+        for (const double moment : {0.5, 0.9})
+            QTest::addRow("signal %d at %.2f", SIGINT, moment) << int(SIGINT) << moment;
+    }
+
+    // At every moment the cache is the earlier complete read or the new one, whole, readable
+    // by every command; a stopped read says so and leaves nothing beside the cache.
+    void phoneReadKilled()
+    {
+        QFETCH(int, signal);
+        QFETCH(double, moment);
+        initPhone();
+        if (QTest::currentTestFailed())
+            return;
+        putSmallCache();
+
+        const std::unique_ptr<QProcess> process = m_sandbox->start(readArguments());
+        QVERIFY(process->waitForStarted(30000));
+        QTest::qWait(int(m_readMs * moment));
+        const bool finishedFirst = process->state() == QProcess::NotRunning;
+        if (!finishedFirst)
+            ::kill(pid_t(process->processId()), signal);
+        QVERIFY(finishedFirst || process->waitForFinished(120000));
+        const QString err = QString::fromUtf8(process->readAllStandardError());
+
+        const int count = contactCountAt(m_cachePath);
+        QVERIFY2(count == kSmallBook || count == kCards, qPrintable(QStringLiteral("%1 contacts, expected %2 or %3; %4")
+                                                                         .arg(count)
+                                                                         .arg(kSmallBook)
+                                                                         .arg(kCards)
+                                                                         .arg(err)));
+        QCOMPARE(integrity(m_cachePath), QStringLiteral("ok"));
+        const bool stoppedByHandler = process->exitStatus() == QProcess::NormalExit;
+        if (signal != SIGKILL && !finishedFirst && stoppedByHandler) {
+            const int code = process->exitCode();
+            QVERIFY2(code == 0 || code == 128 + signal, qPrintable(QString::number(code) + u' ' + err));
+            if (code == 128 + signal) {
+                QVERIFY2(err.contains(QStringLiteral("reading interrupted, the last complete read is kept")), qPrintable(err));
+                QCOMPARE(count, kSmallBook);
+            }
+            QCOMPARE(besideTheCache(), QStringList());
+        }
+    }
+
+    // A read killed while it wrote leaves its staging file; the next read of the phone removes
+    // it (its process is gone), and only the cache remains.
+    void killedReadIsClearedByTheNext()
+    {
+        initPhone();
+        if (QTest::currentTestFailed())
+            return;
+        putSmallCache();
+        const std::unique_ptr<QProcess> process = m_sandbox->start(readArguments());
+        QVERIFY(process->waitForStarted(30000));
+        QTRY_VERIFY_WITH_TIMEOUT(!besideTheCache().isEmpty() || process->state() == QProcess::NotRunning, 60000);
+        QTest::qWait(int(m_readMs / 4)); // well into the contacts
+        QVERIFY2(process->state() == QProcess::Running, "the read ended before it could be killed");
+        const qint64 pid = process->processId();
+        ::kill(pid_t(pid), SIGKILL);
+        QVERIFY(process->waitForFinished(30000));
+        const QStringList left = besideTheCache();
+        QVERIFY2(left.contains(kSerial + QStringLiteral(".reading-%1").arg(pid)), qPrintable(left.join(u' ')));
+        QCOMPARE(contactCountAt(m_cachePath), kSmallBook);
+
+        m_adb->removePhone(kSerial);
+        m_adb->addPhone(kSerial, m_smallBook);
+        const CliRun run = m_sandbox->run(readArguments());
+        QVERIFY2(run.exitCode == 0, run.describe());
+        QCOMPARE(besideTheCache(), QStringList());
+        QCOMPARE(contactCountAt(m_cachePath), kSmallBook);
+        m_adb->removePhone(kSerial);
+        m_adb->addPhone(kSerial, m_bigBook);
+    }
+
+private:
+    std::unique_ptr<androidtest::FakeAdb> m_adb;
+    QString m_smallBook;
+    QString m_bigBook;
+    QString m_cachePath;
+    QString m_smallCache; // the cache of a read of the small book
+    qint64 m_readMs = 0;
 };
 
 QTEST_GUILESS_MAIN(TestCliInterrupt)

@@ -80,6 +80,19 @@ private slots:
         QVERIFY(run.errText().contains(u"line 13"));
     }
 
+    // Text read in a guessed character set is imported and said to be so, naming the card.
+    void importWarnsOfAGuessedCharacterSet()
+    {
+        const CliRun run = m_sandbox->run(
+            {QStringLiteral("import"), kData + QStringLiteral("/vcard/import/no_charset_windows1252.vcf"),
+             QStringLiteral("book"), QStringLiteral("--json")});
+        QVERIFY2(run.exitCode == 0, run.describe());
+        QCOMPARE(run.json().value(QStringLiteral("warnings")).toArray().size(), 1);
+        QCOMPARE(run.errText(), QStringLiteral("import: warning: card 1 (line 1): the text of N, FN, ORG is not UTF-8 and "
+                                               "the card names no character set; it was read as Windows-1252\n"));
+        QVERIFY(namesIn(m_db).contains(QString::fromUtf8("José García")));
+    }
+
     void importCsv()
     {
         const CliRun run = m_sandbox->run(

@@ -2,6 +2,7 @@
 // address books write them.
 #include "core/model/EntityType.h"
 #include "files/import/AbsImport.h"
+#include "files/import/CSVImport.h"
 #include "files/import/CsvReader.h"
 #include "files/import/ImportFormat.h"
 #include "files/import/VCardImport.h"
@@ -18,6 +19,13 @@ namespace {
 
 const QString kData = QStringLiteral(QCP_FILES_DATA);
 
+// The bytes of a literal that holds zero bytes.
+template <std::size_t N>
+QByteArray raw(const char (&text)[N])
+{
+    return QByteArray(text, N - 1);
+}
+
 // Every record of a file, as the golden files hold it.
 QByteArray importDump(const QString &path)
 {
@@ -30,6 +38,8 @@ QByteArray importDump(const QString &path)
     }
     for (const QString &problem : importer->problems())
         out += QStringLiteral("problem: %1\n").arg(problem);
+    for (const QString &warning : importer->warnings())
+        out += QStringLiteral("warning: %1\n").arg(warning);
     return out.toUtf8();
 }
 
@@ -305,6 +315,156 @@ private slots:
         QVERIFY(contact->entities(pim::ENTITY_PHOTO).isEmpty());
         QCOMPARE(importer.problems().size(), 1);
         QVERIFY2(importer.problems().first().contains(u"not valid Base64"), qPrintable(importer.problems().first()));
+    }
+
+    void textInItsCharacterSet_data()
+    {
+        QTest::addColumn<QByteArray>("card");
+        QTest::addColumn<QString>("note");
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<QString>("warning"); // a part of the one warning; empty: none
+        const QByteArray v30 = "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ann Lee\r\n";
+        const QByteArray v40 = "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Ann Lee\r\n";
+        const QByteArray tel = "TEL;TYPE=cell:+49 30 1234\r\nEND:VCARD\r\n";
+        QTest::newRow("declared UTF-8, valid") << v30 + "NOTE;CHARSET=UTF-8:caf\xc3\xa9\r\n" + tel
+                                               << QStringLiteral("café") << QStringLiteral("+49 30 1234") << QString();
+        QTest::newRow("declared UTF-8, a Windows-1252 byte")
+            << v30 + "NOTE;CHARSET=UTF-8:caf\xe9 ok\r\n" + tel << QStringLiteral("caf\uFFFD ok")
+            << QStringLiteral("+49 30 1234") << QStringLiteral("card 1 (line 1): the text of NOTE is not valid UTF-8");
+        QTest::newRow("4.0 is UTF-8 without saying so")
+            << v40 + "NOTE:caf\xe9\r\n" + tel << QStringLiteral("caf\uFFFD") << QStringLiteral("+49 30 1234")
+            << QStringLiteral("NOTE is not valid UTF-8");
+        QTest::newRow("declared Shift_JIS, a byte it has no character for")
+            << v30 + "NOTE;CHARSET=Shift_JIS:\x8e\x52\xff\x93\x63\r\n" + tel << QStringLiteral("山\uFFFD田")
+            << QStringLiteral("+49 30 1234") << QStringLiteral("not valid Shift_JIS");
+        QTest::newRow("undeclared, not UTF-8: Windows-1252, and said so")
+            << v30 + "NOTE:caf\xe9\r\n" + tel << QStringLiteral("café") << QStringLiteral("+49 30 1234")
+            << QStringLiteral("NOTE is not UTF-8 and the card names no character set; it was read as Windows-1252");
+        QTest::newRow("NUL bytes dropped from text")
+            << v30 + raw("NOTE:a\0b\0\r\nTEL:+49\0 30 1234\r\nEND:VCARD\r\n") << QStringLiteral("ab")
+            << QStringLiteral("+49 30 1234") << QString();
+        QTest::newRow("NUL in a declared UTF-16 value")
+            << v30 + raw("NOTE;CHARSET=UTF-16BE:\0a\0\0\0b\r\n") + tel << QStringLiteral("ab")
+            << QStringLiteral("+49 30 1234") << QString();
+    }
+
+    // Text is never silently garbled: what is not valid in the character set the card declares
+    // keeps its place as U+FFFD and the card is named in a warning; the rest of it is read.
+    void textInItsCharacterSet()
+    {
+        QFETCH(QByteArray, card);
+        QFETCH(QString, note);
+        QFETCH(QString, number);
+        QFETCH(QString, warning);
+        VCardImport importer;
+        importer.openData(card);
+        QCOMPARE(importer.count(), 1);
+        const std::optional<Contact> contact = importer.next();
+        QVERIFY(contact);
+        QCOMPARE(contact->fullName(), QStringLiteral("Ann Lee"));
+        QCOMPARE(contact->entities(pim::ENTITY_NOTE).value(0).text(pim::note::Text), note);
+        QCOMPARE(contact->entities(pim::ENTITY_PHONE).value(0).text(pim::phone::Number), number);
+        QVERIFY2(importer.problems().isEmpty(), qPrintable(importer.problems().join(u'\n')));
+        if (warning.isEmpty()) {
+            QVERIFY2(importer.warnings().isEmpty(), qPrintable(importer.warnings().join(u'\n')));
+        } else {
+            QCOMPARE(importer.warnings().size(), 1);
+            QVERIFY2(importer.warnings().first().contains(warning), qPrintable(importer.warnings().first()));
+        }
+    }
+
+    void oversizedValues_data()
+    {
+        QTest::addColumn<QByteArray>("property"); // the line between FN and TEL
+        QTest::addColumn<int>("note");            // characters of the note kept
+        QTest::addColumn<int>("photo");           // bytes of the photo kept
+        QTest::addColumn<QString>("problem");     // a part of the one problem; empty: none
+        const qsizetype text = kMaxTextValueBytes;
+        const qsizetype picture = kMaxPictureBytes;
+        const auto base64Photo = [](qsizetype bytes) {
+            return "PHOTO;ENCODING=b;TYPE=JPEG:" + QByteArray(bytes, 'x').toBase64();
+        };
+        QTest::newRow("a note of the largest size") << "NOTE:" + QByteArray(text, 'n') << int(text) << 0 << QString();
+        QTest::newRow("a note one byte larger")
+            << "NOTE:" + QByteArray(text + 1, 'n') << 0 << 0 << QStringLiteral("card 1 (line 1): its NOTE is larger than 1 MB and was left out");
+        QTest::newRow("a quoted-printable note that decodes too large")
+            << "NOTE;ENCODING=QUOTED-PRINTABLE:" + QByteArray(text + 1, 'n') << 0 << 0
+            << QStringLiteral("its NOTE is larger than 1 MB");
+        QTest::newRow("a picture of the largest size") << base64Photo(picture) << 0 << int(picture) << QString();
+        QTest::newRow("a picture one byte larger")
+            << base64Photo(picture + 1) << 0 << 0 << QStringLiteral("its PHOTO is larger than 16 MB and was left out");
+        QTest::newRow("a picture far larger")
+            << base64Photo(picture * 5 / 4) << 0 << 0 << QStringLiteral("its PHOTO is larger than 16 MB");
+    }
+
+    // A value no person's card holds is left out and reported with the card's number; the
+    // card's other values are imported.
+    void oversizedValues()
+    {
+        QFETCH(QByteArray, property);
+        QFETCH(int, note);
+        QFETCH(int, photo);
+        QFETCH(QString, problem);
+        VCardImport importer;
+        importer.openData("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ann Lee\r\n" + property
+                          + "\r\nTEL;TYPE=cell:+49 30 1234\r\nEND:VCARD\r\n");
+        const std::optional<Contact> contact = importer.next();
+        QVERIFY(contact);
+        QCOMPARE(contact->fullName(), QStringLiteral("Ann Lee"));
+        QCOMPARE(contact->entities(pim::ENTITY_PHONE).value(0).text(pim::phone::Number), QStringLiteral("+49 30 1234"));
+        QCOMPARE(contact->entities(pim::ENTITY_NOTE).value(0).text(pim::note::Text).size(), note);
+        QCOMPARE(contact->entities(pim::ENTITY_PHOTO).value(0).bytes(pim::photo::Bytes).size(), photo);
+        if (problem.isEmpty()) {
+            QVERIFY2(importer.problems().isEmpty(), qPrintable(importer.problems().join(u'\n')));
+        } else {
+            QCOMPARE(importer.problems().size(), 1);
+            QVERIFY2(importer.problems().first().contains(problem), qPrintable(importer.problems().first()));
+        }
+    }
+
+    // CSV has no pictures: a cell over the text limit is left out with its row and line, the
+    // rest of the row and the rows after it are read.
+    void oversizedCsvCell()
+    {
+        CSVImport importer;
+        importer.openData("First Name,Last Name,Mobile Phone,Notes\r\nAnn,Lee,+49 30 1234,"
+                              + QByteArray(kMaxTextValueBytes + 1, 'n') + "\r\nCid,Moss,+1 555 0100,short\r\n",
+                          QStringLiteral("test.csv"));
+        QCOMPARE(importer.count(), 2);
+        const std::optional<Contact> ann = importer.next();
+        QVERIFY(ann);
+        QCOMPARE(ann->fullName(), QStringLiteral("Ann Lee"));
+        QCOMPARE(ann->entities(pim::ENTITY_PHONE).value(0).text(pim::phone::Number), QStringLiteral("+49 30 1234"));
+        QVERIFY(ann->entities(pim::ENTITY_NOTE).isEmpty());
+        const std::optional<Contact> cid = importer.next();
+        QVERIFY(cid);
+        QCOMPARE(cid->entities(pim::ENTITY_NOTE).value(0).text(pim::note::Text), QStringLiteral("short"));
+        QCOMPARE(importer.problems(),
+                 QStringList{QStringLiteral("row 1 (line 2): its column 'Notes' is larger than 1 MB and was left out")});
+    }
+
+    // A card larger than any person's is skipped whole, named by its number and line, without
+    // being cut into properties; the cards around it are read.
+    void oversizedCardIsSkipped()
+    {
+        QByteArray data = "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ann Lee\r\nEND:VCARD\r\n"
+                          "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Huge\r\n";
+        const QByteArray line = "X-FILLER:" + QByteArray(1000, 'f') + "\r\n";
+        while (data.size() <= kMaxCardBytes + 2000)
+            data += line;
+        data += "END:VCARD\r\nBEGIN:VCARD\r\nVERSION:3.0\r\nFN:Cid Moss\r\nEND:VCARD\r\n";
+        VCardImport importer;
+        importer.openData(data);
+        QCOMPARE(importer.count(), 3);
+        QStringList names;
+        while (importer.hasNext()) {
+            if (const auto contact = importer.next())
+                names.append(contact->fullName());
+        }
+        QCOMPARE(names, (QStringList{QStringLiteral("Ann Lee"), QStringLiteral("Cid Moss")}));
+        QCOMPARE(importer.problems().size(), 1);
+        QVERIFY2(importer.problems().first().startsWith(QStringLiteral("card 2 (line 5): it is larger than 32 MB")),
+                 qPrintable(importer.problems().first()));
     }
 
     void dates_data()

@@ -20,7 +20,9 @@ photo field holds the Base64 of the picture bytes.
 Misbehaviours (serve and wifi): --version N, --error-at K, --drop-at K, --drop-mid-line K, --bad-record-at K,
 --silent-at K, --oversize-at K [--oversize-bytes B], --no-count. K is the index of the contact
 at which the phone misbehaves (0 = before the first one); "--error-at start" fails before
-"$device:".
+"$device:". --count-short N announces N contacts fewer than it sends; --garbage answers with
+text of another protocol (an HTTP reply); the greeter's --flood-greeting B sends B bytes on a
+"backup:"/"restore:" greeting and keeps it open, --garbage-hello answers "hello:" with garbage.
 
 Receiving service: keeps the book, so that a later backup shows what was written. A name record
 with a negative entity key makes a new contact; other records name a contact by the phone's key;
@@ -179,11 +181,14 @@ def serve_backup(peer, book, args):
     if args.error_at == "start":
         peer.send("$error:" + b64(args.error_message))
         return
+    if args.garbage:
+        peer.conn.sendall(b"HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\n\r\n")
+        return
     contacts = book.get("contacts", [])
     peer.send("$device:" + b64(book.get("device", "Android")))
     peer.send("$version:%s" % args.version)
     if not args.no_count:
-        peer.send("$count:%d" % len(contacts))
+        peer.send("$count:%d" % max(0, len(contacts) - args.count_short))
     for start in range(0, max(len(contacts), 1), args.batch):
         peer.send("$batch:")
         for index in range(start, min(start + args.batch, len(contacts))):
@@ -439,6 +444,9 @@ def cmd_wifi(args):
                     f.write(raw)
             line = raw.rstrip(b"\n").replace(b"\r", b"").decode("latin-1")
             if line.startswith("hello:"):
+                if args.garbage_hello:
+                    peer.conn.sendall(b"SSH-2.0-OpenSSH_9.2\r\n")
+                    continue
                 peer.send("hello:" + (args.id or load_book(args.book).get("id", "android-sim")))
             elif line.startswith("backup:") or line.startswith("restore:"):
                 mode = "backup" if line.startswith("backup:") else "restore"
@@ -447,6 +455,12 @@ def cmd_wifi(args):
                 service = listen(port)
                 mode_args = mode_options(args, mode)
                 threading.Thread(target=run_service, args=(service, args.book, mode, mode_args), daemon=True).start()
+                if args.flood_greeting:
+                    chunk = b"\xff" * 65536
+                    sent = 0
+                    while sent < args.flood_greeting:
+                        peer.conn.sendall(chunk)
+                        sent += len(chunk)
         except (OSError, ValueError):
             pass
         finally:
@@ -522,6 +536,10 @@ def main():
         p.add_argument("--oversize-at", type=int)
         p.add_argument("--oversize-bytes", type=int, default=100 << 20)
         p.add_argument("--no-count", action="store_true")
+        p.add_argument("--count-short", type=int, default=0, help="announce this many contacts fewer than sent")
+        p.add_argument("--garbage", action="store_true", help="answer with another protocol's text")
+        p.add_argument("--garbage-hello", action="store_true", help="wifi: answer hello: with garbage")
+        p.add_argument("--flood-greeting", type=int, default=0, help="wifi: bytes sent on a service greeting")
         p.add_argument("--parent-pid", type=int, help="exit when this process has ended")
         p.add_argument("--log", help="greeting lines received, appended as raw bytes")
         p.add_argument("--restore-log", help="lines received by the receiving service, appended as raw bytes")
