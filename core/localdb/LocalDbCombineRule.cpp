@@ -53,9 +53,13 @@ const std::array<KeyRow, pim::ENTITY_TYPE_LAST + 1> &table()
             = {keys({im::Handle}), keys({im::Handle, im::Protocol, im::CustomProtocol}), imAll, imAll, false};
         const QStringList text = keys({note::Text});
         r[code(ENTITY_NOTE)] = {text, text, text, text, false};
+        // Columns kept as received are merged too: a merge that left them out would store an
+        // organization or an address without them, and every copy of a copy would lose more.
         const QStringList org = keys({organization::Company, organization::Department, organization::Title});
         const QStringList orgAll = org + keys({organization::Label, organization::CustomLabel});
-        r[code(ENTITY_ORGANIZATION)] = {org, org, orgAll, orgAll, true};
+        const QStringList orgMerge
+            = orgAll + keys({organization::JobDescription, organization::Symbol, organization::OfficeLocation});
+        r[code(ENTITY_ORGANIZATION)] = {org, org, orgAll, orgMerge, true};
         r[code(ENTITY_RELATION)] = labelledRow(relation::Name);
         const QStringList formatted = keys({postal::Formatted});
         const std::initializer_list<int> parts
@@ -63,6 +67,7 @@ const std::array<KeyRow, pim::ENTITY_TYPE_LAST + 1> &table()
                postal::Street,  postal::Postcode,    postal::Label,  postal::CustomLabel};
         QStringList postalMerge = formatted;
         postalMerge += keys(parts);
+        postalMerge += keys({postal::PoBox, postal::Neighborhood});
         r[code(ENTITY_POSTAL)] = {formatted, formatted, keys(parts), postalMerge, false};
         r[code(ENTITY_WEBSITE)] = labelledRow(website::Url);
         return r;

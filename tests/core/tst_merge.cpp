@@ -1,3 +1,4 @@
+#include "core/localdb/ContactCopy.h"
 #include "core/localdb/LocalDb.h"
 #include "core/localdb/LocalDbCombineRule.h"
 #include "core/model/ContactFormat.h"
@@ -56,7 +57,8 @@ private slots:
         QCOMPARE(rule.mergeKeys(pim::ENTITY_POSTAL, single),
                  (QStringList{QStringLiteral("data1"), QStringLiteral("data10"), QStringLiteral("data11"),
                               QStringLiteral("data8"), QStringLiteral("data7"), QStringLiteral("data4"),
-                              QStringLiteral("data9"), QStringLiteral("data2"), QStringLiteral("data3")}));
+                              QStringLiteral("data9"), QStringLiteral("data2"), QStringLiteral("data3"),
+                              QStringLiteral("data5"), QStringLiteral("data6")}));
         QCOMPARE(rule.compareKeys(pim::ENTITY_IM),
                  (QStringList{QStringLiteral("data1"), QStringLiteral("data5"), QStringLiteral("data6"),
                               QStringLiteral("data2"), QStringLiteral("data3")}));
@@ -158,14 +160,14 @@ private slots:
             << pim::ENTITY_NICKNAME << EntityList{entity({{nickname::Name, s("Bob")}, {nickname::Label, s("1")}})}
             << entity({{nickname::Name, s("Bob")}, {nickname::Label, s("4")}}) << c123
             << QStringList{QStringLiteral("Bob|4|")} << 1 << true;
-        QTest::newRow("postal same text: parts merged")
+        QTest::newRow("postal same text: parts merged, those kept as received too")
             << pim::ENTITY_POSTAL
             << EntityList{entity({{postal::Formatted, s("Main St 1")}, {postal::City, s("Oslo")}})}
             << entity({{postal::Formatted, s("Main St 1")},
                        {postal::Country, s("Norge")},
-                       {postal::PoBox, s("not merged")}})
+                       {postal::PoBox, s("PB 7")}})
             << QList<int>{postal::Formatted, postal::PoBox, postal::City, postal::Country}
-            << QStringList{QStringLiteral("Main St 1||Oslo|Norge")} << 1 << true;
+            << QStringList{QStringLiteral("Main St 1|PB 7|Oslo|Norge")} << 1 << true;
         QTest::newRow("im other protocol: added")
             << pim::ENTITY_IM << EntityList{entity({{im::Handle, s("zoe")}, {im::Protocol, s("1")}})}
             << entity({{im::Handle, s("zoe")}, {im::Protocol, s("4")}}) << QList<int>{im::Handle, im::Protocol}
@@ -224,6 +226,120 @@ private slots:
             QVERIFY(std::any_of(after.cbegin(), after.cend(), [&](const Entity &e) { return e.id() == w.id(); }));
         }
         QCOMPARE(count(*db, QStringLiteral("select count(*) from contact")), 1);
+    }
+
+    // What a column of the contact of everyTypeContact must read as once stored in db: what came
+    // in, except the two columns the database makes itself.
+    static QVariant storedValue(LocalDb &db, pim::EntityType type, int column, const Entity &incoming)
+    {
+        if (type == pim::ENTITY_PHOTO && column == pim::photo::Hash)
+            return photoHash(incoming.bytes(pim::photo::Bytes));
+        if (type == pim::ENTITY_GROUP && column == pim::group::RowId) {
+            for (const ContactGroup &g : db.listGroups()) {
+                if (g.name() == incoming.text(pim::group::Name))
+                    return QString::number(g.id());
+            }
+            return QStringLiteral("(no group named %1)").arg(incoming.text(pim::group::Name));
+        }
+        return column == pim::photo::Bytes ? QVariant(incoming.bytes(column)) : QVariant(incoming.text(column));
+    }
+
+    // Every stored column of every entity type, merged into a database that holds nothing, the
+    // same person already, or the same person with each entity reduced to what identifies it.
+    void everyColumnSurvivesAMerge_data()
+    {
+        QTest::addColumn<pim::EntityType>("type");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("holding");
+
+        const QStringList holdings{QStringLiteral("empty"), QStringLiteral("same person"),
+                                   QStringLiteral("same person, bare entities")};
+        for (int code = 1; code <= pim::ENTITY_TYPE_LAST; ++code) {
+            const auto type = pim::EntityType(code);
+            for (const int column : LocalDb::columnsOfType(type)) {
+                for (const QString &holding : holdings) {
+                    QTest::addRow("type %d data%d, %s", code, column, qPrintable(holding)) << type << column << holding;
+                }
+            }
+        }
+    }
+
+    void everyColumnSurvivesAMerge()
+    {
+        QFETCH(pim::EntityType, type);
+        QFETCH(int, column);
+        QFETCH(QString, holding);
+
+        const LocalDbCombineRule rule;
+        auto db = freshDb();
+        const Contact incoming = everyTypeContact(s("Zoë Łukasiewicz-李"));
+        QVERIFY(incoming.entities(type).first().contains(column)); // the fixture sets every column
+        if (holding == QStringLiteral("same person")) {
+            (void)db->saveContacts(incoming);
+        } else if (holding == QStringLiteral("same person, bare entities")) {
+            Contact bare(0, QString(), incoming.fullName());
+            for (auto it = incoming.entities().cbegin(); it != incoming.entities().cend(); ++it) {
+                Entity reduced;
+                // Names are never merged: the stored one stays, so it is stored whole.
+                const QStringList keep = it.key() == pim::ENTITY_NAME ? it.value().first().values().keys()
+                                         : it.key() == pim::ENTITY_GROUP ? QStringList{QStringLiteral("data2")}
+                                                                         : rule.identityKeys(it.key());
+                for (const QString &key : keep)
+                    reduced.setValue(key, it.value().first().value(key));
+                bare.addEntity(it.key(), reduced);
+            }
+            (void)db->saveContacts(bare);
+        }
+
+        const LocalDb::SaveResult saved = db->saveContacts(incoming);
+        QCOMPARE(saved.merged, holding != QStringLiteral("empty"));
+        const EntityList stored = db->loadContact(saved.stored.id()).entities(type);
+        QCOMPARE(stored.size(), 1);
+        const QVariant expected = storedValue(*db, type, column, incoming.entities(type).first());
+        const QVariant actual = stored.first().value(column);
+        QCOMPARE(column == pim::photo::Bytes ? QVariant(actual.toByteArray()) : QVariant(actual.toString()), expected);
+        QCOMPARE(count(*db, QStringLiteral("select count(*) from contact")), 1);
+    }
+
+    // A copy into another database is the same merge, contact by contact: nothing of any column
+    // is left behind on the way.
+    void copyKeepsEveryColumn()
+    {
+        auto source = freshDb();
+        auto target = freshDb();
+        // Stored row by row, as a phone's reader stores it: the source holds every column.
+        const Contact person = everyTypeContact(s("Zoë Łukasiewicz-李"));
+        Contact row(0, QString(), person.fullName());
+        source->insertContact(row);
+        for (auto it = person.entities().cbegin(); it != person.entities().cend(); ++it) {
+            for (Entity e : it.value())
+                source->insertEntity(row.id(), it.key(), e);
+        }
+        source->beginTransaction();
+        (void)source->ensureGroup(person.entities(pim::ENTITY_GROUP).first().text(pim::group::Name));
+        source->endTransaction(true);
+        const ContactCopier::Result copied = ContactCopier::run(*source, 0, *target);
+        QCOMPARE(copied.copied, 1);
+        const QList<Contact> from = source->searchContacts(0, QString());
+        const QList<Contact> to = target->searchContacts(0, QString());
+        QCOMPARE(from.size(), 1);
+        QCOMPARE(from.first().entities(pim::ENTITY_ORGANIZATION).first().text(pim::organization::Symbol), s("7"));
+        QCOMPARE(to.size(), 1);
+        QCOMPARE(to.first().entities().keys(), from.first().entities().keys());
+        for (auto it = from.first().entities().cbegin(); it != from.first().entities().cend(); ++it) {
+            const EntityList &copies = to.first().entities(it.key());
+            QCOMPARE(copies.size(), it.value().size());
+            for (const int column : LocalDb::columnsOfType(it.key())) {
+                QVariant expected = it.value().first().value(column);
+                if (it.key() == pim::ENTITY_GROUP && column == pim::group::RowId)
+                    expected = storedValue(*target, it.key(), column, it.value().first());
+                QVERIFY2(copies.first().value(column) == expected,
+                         qPrintable(QStringLiteral("type %1 data%2: %3 became %4")
+                                        .arg(pim::code(it.key()))
+                                        .arg(column)
+                                        .arg(expected.toString(), copies.first().value(column).toString())));
+            }
+        }
     }
 
     void groupMembershipMovesToTheNamedGroup()
