@@ -8,6 +8,7 @@
 // book: past SQLite's caches and sort buffers (fixed, a few MB each) it stays flat, so a large
 // book stays under twice its text size. Each import runs in a child process of its own, so its
 // peak resident memory is its own.
+#include "CpuTime.h"
 #include "PeakMemory.h"
 #include "RawContactStore.h"
 
@@ -186,16 +187,6 @@ Scan scanRows(const QString &folder)
 double ms(const QElapsedTimer &timer)
 {
     return double(timer.nsecsElapsed()) / 1e6;
-}
-
-// User and system time of this process so far: on a busy machine it tells growth better than
-// the clock does.
-double cpuMs()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    const auto toMs = [](const timeval &t) { return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3; };
-    return toMs(usage.ru_utime) + toMs(usage.ru_stime);
 }
 
 // The child: the backup imported into a new database, then again into the same one (every

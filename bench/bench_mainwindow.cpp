@@ -1,12 +1,14 @@
 // bench-mainwindow DB.db [BACKUP_CONTACTS]: the time from selecting a local database node in the
 // real main window until its contact list is painted, then selecting a contact and searching;
 // then, on a copy of the book, opening the edit dialog on a contact of 50 entities by
-// double-click and saving one change; then a backup of BACKUP_CONTACTS generated contacts (default 100000, 0 skips it) from a device
-// node into a new database through the real command (its dialogs answered from the event loop),
-// against the merged save of the same contacts alone, with the GUI thread's longest stall while
+// double-click and saving one change; then a backup of BACKUP_CONTACTS generated contacts
+// (default 100000, 0 skips it) from a device node into a new database through the real command
+// (its dialogs answered from the event loop), against the merged save of the same contacts
+// alone, by the clock and by CPU time of all threads, with the GUI thread's longest stall while
 // the worker runs. With the process's peak memory. Runs offscreen on a private data folder; a
 // program run by hand.
 
+#include "bench/CpuTime.h"
 #include "bench/PeakMemory.h"
 #include "bench/SyntheticAddressBook.h"
 #include "core/folders/DataFolders.h"
@@ -40,6 +42,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <tuple>
+#include <utility>
+
+#include <malloc.h>
 
 namespace {
 
@@ -140,17 +146,19 @@ EditFigures benchEdit(MainWindow &window, const QString &bookPath)
 struct BackupFigures
 {
     double commandMs = 0;   // trigger to return: listing the node, the chooser, the worker, the reveal
+    double commandCpuMs = 0; // the same span, CPU time of every thread (user + system)
     double workerMs = 0;    // while the progress dialog was up
     double longestStallMs = 0;
     double mergedSaveMs = 0; // the same contacts saved alone, one transaction
+    double mergedSaveCpuMs = 0;
     double commandPeakMb = 0; // the peak resident memory from the trigger on (VmHWM reset before it)
     int stored = 0;
 };
 
-// The merged save of `count` generated contacts alone, as bench-merge measures it (ms), and the
-// same contacts stored into `phone`, the backup's source. The generated list is gone on return,
-// so that the memory of the command is its own.
-double prepareBackup(LocalDb &phone, int count, const QTemporaryDir &home)
+// The merged save of `count` generated contacts alone, as bench-merge measures it (clock and CPU
+// ms), and the same contacts stored into `phone`, the backup's source. The generated list is gone
+// on return, so that the memory of the command is its own.
+std::pair<double, double> prepareBackup(LocalDb &phone, int count, const QTemporaryDir &home)
 {
     const QList<Contact> contacts = SyntheticAddressBook(1).contacts(0, count);
     LocalDb reference(home.filePath(QStringLiteral("reference.db")));
@@ -160,11 +168,12 @@ double prepareBackup(LocalDb &phone, int count, const QTemporaryDir &home)
     groups.commit();
     QElapsedTimer timer;
     timer.start();
+    const double cpuStart = cpuMs();
     LocalDb::Transaction transaction(reference);
     for (const Contact &contact : contacts)
         (void)reference.saveContacts(contact);
     transaction.commit();
-    const double mergedSaveMs = ms(timer);
+    const std::pair<double, double> mergedSave{ms(timer), cpuMs() - cpuStart};
     reference.remove();
 
     phone.create();
@@ -173,7 +182,7 @@ double prepareBackup(LocalDb &phone, int count, const QTemporaryDir &home)
     for (const Contact &contact : contacts)
         (void)phone.saveContacts(contact);
     stored.commit();
-    return mergedSaveMs;
+    return mergedSave;
 }
 
 // A device node of `count` generated contacts backed up into "Backup.db" by the real command.
@@ -181,7 +190,7 @@ BackupFigures benchBackup(MainWindow &window, int count, const QTemporaryDir &ho
 {
     BackupFigures f;
     auto phone = std::make_shared<LocalDb>(home.filePath(QStringLiteral("phone.db")));
-    f.mergedSaveMs = prepareBackup(*phone, count, home);
+    std::tie(f.mergedSaveMs, f.mergedSaveCpuMs) = prepareBackup(*phone, count, home);
     auto *node = window.treeModel().addDeviceNode(phone, QStringLiteral("Bench phone"), QStringLiteral("bench-udid"),
                                                   ItemModelMainTree::DEVICE_IOS);
     window.ui().treeMain->setCurrentIndex(window.treeModel().indexOf(node));
@@ -215,10 +224,14 @@ BackupFigures benchBackup(MainWindow &window, int count, const QTemporaryDir &ho
     });
     sinceTick.start();
     tick.start();
+    // What the generated book left in malloc's free lists would otherwise count as the command's.
+    malloc_trim(0);
     resetPeakRss();
     QElapsedTimer command;
     command.start();
+    const double cpuStart = cpuMs();
     window.miTreeBackup();
+    f.commandCpuMs = cpuMs() - cpuStart;
     f.commandMs = ms(command);
     f.commandPeakMb = double(procStatusKiB("VmHWM")) / 1024.0;
     tick.stop();
@@ -297,10 +310,12 @@ int main(int argc, char **argv)
         const BackupFigures f = benchBackup(window, backupCount, home);
         std::printf("\nBackup of %d contacts into a new database, through the window's command:\n", backupCount);
         std::printf("contacts stored            %8d\n", f.stored);
-        std::printf("command, trigger -> return %8.1f ms\n", f.commandMs);
+        std::printf("command, trigger -> return %8.1f ms   (CPU %.1f ms)\n", f.commandMs, f.commandCpuMs);
         std::printf("  of it the worker         %8.1f ms\n", f.workerMs);
-        std::printf("merged save alone          %8.1f ms\n", f.mergedSaveMs);
-        std::printf("command / merged save      %8.2f      (goal 1.3)\n", f.commandMs / f.mergedSaveMs);
+        std::printf("merged save alone          %8.1f ms   (CPU %.1f ms)\n", f.mergedSaveMs, f.mergedSaveCpuMs);
+        std::printf("command / merged save, CPU %8.2f      (goal 1.3; all threads' user + system time)\n",
+                    f.commandCpuMs / f.mergedSaveCpuMs);
+        std::printf("command / merged save, clock %6.2f\n", f.commandMs / f.mergedSaveMs);
         std::printf("  of it the worker / merged %8.2f\n", f.workerMs / f.mergedSaveMs);
         std::printf("longest GUI stall (worker) %8.1f ms   (goal 50 ms)\n", f.longestStallMs);
         std::printf("peak RSS during the command %7.1f MB\n", f.commandPeakMb);

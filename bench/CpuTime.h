@@ -1,0 +1,13 @@
+#pragma once
+
+#include <sys/resource.h>
+
+// User and system time of this process so far, all threads, in ms: on a machine others are
+// busy on, it tells the work done far better than the clock does.
+inline double cpuMs()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto toMs = [](const timeval &t) { return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3; };
+    return toMs(usage.ru_utime) + toMs(usage.ru_stime);
+}
