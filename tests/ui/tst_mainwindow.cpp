@@ -387,8 +387,8 @@ private slots:
             return names.join(u'|');
         };
         select(localDbIndex(0));
-        // "ann lee" has no phone with 555 and is listed last.
-        ui().treeContacts->selectionModel()->select(m_window->contactsModel().rowIndex(2),
+        // "ann lee" has no phone with 555 and is listed first.
+        ui().treeContacts->selectionModel()->select(m_window->contactsModel().rowIndex(0),
                                                     QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         QCOMPARE(ui().wdContactInfo->contact().fullName(), QStringLiteral("ann lee"));
         QVERIFY(shownNames().contains(QStringLiteral("ann lee")));
@@ -618,7 +618,7 @@ private slots:
         showActive();
         select(localDbIndex(0));
         ui().treeContacts->setFocus();
-        ui().treeContacts->setCurrentIndex(m_window->contactsModel().rowIndex(0)); // Bob Brown
+        ui().treeContacts->setCurrentIndex(m_window->contactsModel().rowIndex(0)); // ann lee
         if (keys == QLatin1String("Ctrl+F")) {
             ui().txtKeyword->setText(QStringLiteral("old"));
             QTest::keyClick(ui().treeContacts, Qt::Key_F, Qt::ControlModifier);
