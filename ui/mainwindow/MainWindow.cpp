@@ -441,7 +441,7 @@ void MainWindow::onMainTreeItemSelected(const QItemSelection &, const QItemSelec
     try {
         if (sel.dbNode->childCount() == 0) {
             m_treeModel.refreshGroups(sel.dbNode);
-            countGroups(sel.dbNode);
+            recount(sel.dbNode); // the new group nodes have none yet
         }
         m_ui->treeMain->expand(m_treeModel.indexOf(sel.dbNode));
         bindPhotoSource(sel.dbNode);
