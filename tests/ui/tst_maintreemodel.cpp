@@ -526,6 +526,44 @@ private slots:
         QCOMPARE(spy.at(1).at(0).value<QItemSelection>().indexes(), QModelIndexList{model.index(0, 0)});
         QCOMPARE(spy.at(1).at(1).value<QItemSelection>().indexes(), QModelIndexList{model.index(1, 0)});
     }
+
+    // Counts stand beside database and group nodes only once known, and a change reaches the
+    // view; rebuilt group nodes start uncounted. The Devices root carries its hint only while
+    // it has no device.
+    void countsAndDevicesHint()
+    {
+        Tree model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        Tree::_DBItemNode *local = model.addLocalDbNode(database({QStringLiteral("Kids")}), QStringLiteral("L.db"));
+        model.refreshGroups(local);
+        const QModelIndex localIndex = model.indexOf(local);
+        QVERIFY(!localIndex.data(Tree::ContactCountRole).isValid());
+        QCOMPARE(localIndex.data().toString(), QStringLiteral("L.db")); // the name stays the name
+
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+        model.setContactCount(local, 12);
+        QCOMPARE(localIndex.data(Tree::ContactCountRole).toInt(), 12);
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(changed.first().at(0).toModelIndex(), localIndex);
+        model.setContactCount(local, 12); // unchanged: no signal
+        QCOMPARE(changed.size(), 1);
+        model.setContactCount(local->child(0), 0);
+        QCOMPARE(model.indexOf(local->child(0)).data(Tree::ContactCountRole).toInt(), 0);
+        model.refreshGroups(local);
+        QVERIFY(!model.indexOf(local->child(0)).data(Tree::ContactCountRole).isValid());
+        model.setContactCount(local, -1);
+        QVERIFY(!localIndex.data(Tree::ContactCountRole).isValid());
+
+        const QModelIndex devices = model.index(0, 0);
+        QVERIFY(!devices.data(Tree::HintRole).toString().isEmpty());
+        QVERIFY(!model.index(1, 0).data(Tree::HintRole).isValid());
+        model.addDeviceNode(database(), QStringLiteral("Phone"), QStringLiteral("s1"), Tree::DEVICE_ANDROID);
+        QVERIFY(!devices.data(Tree::HintRole).isValid());
+        QVERIFY(!model.index(0, 0, devices).data(Tree::HintRole).isValid());
+        model.removeDeviceNode(QStringLiteral("s1"));
+        QVERIFY(!devices.data(Tree::HintRole).toString().isEmpty());
+    }
+
 };
 
 QTEST_MAIN(TestMainTreeModel)

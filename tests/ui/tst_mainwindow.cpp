@@ -591,7 +591,7 @@ private slots:
         QTest::keyClick(m_window.get(), Qt::Key_F5);
         QCOMPARE(localDbNames(), (QStringList{QStringLiteral("Family.db"), QStringLiteral("Later.db")}));
         QCOMPARE(m_window->treeModel().localDbRoot()->child(0), family); // kept, not rebuilt
-        QCOMPARE(localDbIndex(1).data(Tree::ContactCountRole).toInt(), 1);
+        QTRY_COMPARE(localDbIndex(1).data(Tree::ContactCountRole).toInt(), 1);
         QVERIFY(QFile::remove(localDbFolder().filePath(QStringLiteral("Family.db"))));
         entry->trigger();
         QCOMPARE(localDbNames(), QStringList{QStringLiteral("Later.db")});
@@ -633,7 +633,7 @@ private slots:
             LocalDb direct(localDbFolder().filePath(QStringLiteral("Family.db")));
             QCOMPARE(direct.countContacts(0), yes ? 2 : 3);
             QCOMPARE(m_window->contactsModel().rowCount(), yes ? 2 : 3);
-            QCOMPARE(localDbIndex(0).data(Tree::ContactCountRole).toInt(), yes ? 2 : 3);
+            QTRY_COMPARE(localDbIndex(0).data(Tree::ContactCountRole).toInt(), yes ? 2 : 3);
         } else if (keys == QLatin1String("Ctrl+Q")) {
             QTest::keyClick(ui().treeContacts, Qt::Key_Q, Qt::ControlModifier);
             QTRY_VERIFY(!m_window->isVisible());
@@ -716,19 +716,19 @@ private slots:
         QCOMPARE(devices.data(Tree::HintRole).toString(), hint);
 
         // Counted at start-up, before the database is first selected.
-        QCOMPARE(localDbIndex(0).data(Tree::ContactCountRole).toInt(), 3);
+        QTRY_COMPARE(localDbIndex(0).data(Tree::ContactCountRole).toInt(), 3);
         QCOMPARE(TreeItemDelegate::countText(localDbIndex(0)), QStringLiteral("(3)"));
         select(localDbIndex(0));
         const QModelIndex kids = tree.index(0, 0, localDbIndex(0));
         QCOMPARE(kids.data().toString(), QStringLiteral("Kids"));
-        QCOMPARE(kids.data(Tree::ContactCountRole).toInt(), 1);
+        QTRY_COMPARE(kids.data(Tree::ContactCountRole).toInt(), 1);
         QCOMPARE(tree.index(1, 0, localDbIndex(0)).data(Tree::ContactCountRole).toInt(), 1);
         // Deleting a contact updates the database's count.
         ui().treeContacts->selectionModel()->select(m_window->contactsModel().rowIndex(0),
                                                     QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         ModalBoxWatcher boxes(QMessageBox::Yes);
         m_window->miContactDel();
-        QCOMPARE(localDbIndex(0).data(Tree::ContactCountRole).toInt(), 2);
+        QTRY_COMPARE(localDbIndex(0).data(Tree::ContactCountRole).toInt(), 2);
         // A database that cannot be read shows no count rather than failing the start.
         QFile broken(localDbFolder().filePath(QStringLiteral("Broken.db")));
         QVERIFY(broken.open(QIODevice::WriteOnly));
@@ -736,6 +736,8 @@ private slots:
         broken.close();
         m_window = std::make_unique<MainWindow>(nullptr, false);
         QCOMPARE(localDbNames().size(), 2);
+        const int family = localDbNames().indexOf(QStringLiteral("Family.db"));
+        QTRY_COMPARE(localDbIndex(family).data(Tree::ContactCountRole).toInt(), 2);
         for (int r = 0; r < 2; ++r) {
             const QModelIndex db = localDbIndex(r);
             QCOMPARE(db.data(Tree::ContactCountRole).isValid(), db.data().toString() != QLatin1String("Broken.db"));

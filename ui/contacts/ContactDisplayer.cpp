@@ -317,6 +317,11 @@ void ContactDisplayer::addHeader()
 {
     auto *header = new QWidget(m_content);
     auto *headerLayout = new QHBoxLayout(header);
+    // The content's own margin already keeps the name off the right edge: it gets that width.
+    // On the left the photo lines up with the sections below.
+    QMargins margins = headerLayout->contentsMargins();
+    margins.setRight(0);
+    headerLayout->setContentsMargins(margins);
 
     auto *photo = new QLabel(header);
     photo->setAccessibleName(PhotoAccessibleName);

@@ -235,6 +235,7 @@ void MainWindow::setUpDevices()
             auto db = std::make_shared<LocalDb>(file.absoluteFilePath(), std::make_shared<IOSContactCombineRule>());
             DbNode *node = m_treeModel.addDeviceNode(db, file.completeBaseName(), file.fileName(),
                                                      ItemModelMainTree::DEVICE_IOS);
+            recount(node);
             m_ui->treeMain->expand(m_treeModel.indexOf(node));
             m_ui->treeMain->setCurrentIndex(m_treeModel.indexOf(node));
         }
@@ -255,6 +256,7 @@ void MainWindow::setUpDevices()
                                                           std::make_shared<AdbConnector>(file.fileName()));
             DbNode *node = m_treeModel.addDeviceNode(db, file.completeBaseName(), file.fileName(),
                                                      ItemModelMainTree::DEVICE_ANDROID);
+            recount(node);
             m_ui->treeMain->expand(m_treeModel.indexOf(node));
             m_ui->treeMain->setCurrentIndex(m_treeModel.indexOf(node));
         }
@@ -470,7 +472,7 @@ void MainWindow::onMainTreeItemSelected(const QItemSelection &, const QItemSelec
     try {
         if (sel.dbNode->childCount() == 0) {
             m_treeModel.refreshGroups(sel.dbNode);
-            countGroups(sel.dbNode);
+            recount(sel.dbNode); // the new group nodes have none yet
         }
         m_ui->treeMain->expand(m_treeModel.indexOf(sel.dbNode));
         bindPhotoSource(sel.dbNode);

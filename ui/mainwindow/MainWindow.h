@@ -18,6 +18,7 @@ class LocalDb;
 class QAction;
 class QMenu;
 class QThread;
+class QTimer;
 class ProgressForm;
 struct MainWindowUi;
 
@@ -229,8 +230,11 @@ private:
 
     void buildMenus();
     void setUpShortcuts();
-    // Counts the node's contacts and those of its groups for the tree.
+    // Counts the node's contacts and those of its groups for the tree: soon after, from the
+    // event loop, so that neither a command nor showing a list waits for the counting (on a book
+    // of 100k contacts a count takes a noticeable fraction of a second).
     void recount(ItemModelMainTree::_DBItemNode *dbNode);
+    void runRecounts();
     void countGroups(ItemModelMainTree::_DBItemNode *dbNode);
     // The window's size, splitter and columns as the user left them (window.ini).
     void restoreLayout();
@@ -274,4 +278,6 @@ private:
         QList<int> columns;
     };
     SavedLayout m_savedLayout;
+    QTimer *m_recountTimer = nullptr;
+    QList<std::weak_ptr<LocalDb>> m_pendingRecounts;
 };

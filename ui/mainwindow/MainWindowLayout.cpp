@@ -14,6 +14,9 @@
 #include <QSettings>
 #include <QShortcut>
 #include <QSplitter>
+#include <QTimer>
+
+#include <utility>
 
 using DbNode = ItemModelMainTree::_DBItemNode;
 
@@ -95,12 +98,38 @@ void MainWindow::recount(DbNode *dbNode)
 {
     if (!dbNode || !dbNode->db())
         return;
-    try {
-        m_treeModel.setContactCount(dbNode, dbNode->db()->countContacts(0));
-        countGroups(dbNode);
-    } catch (const std::exception &) {
-        // A database that cannot be read shows no count; selecting it says why.
-        m_treeModel.setContactCount(dbNode, -1);
+    if (!m_recountTimer) {
+        m_recountTimer = new QTimer(this);
+        m_recountTimer->setSingleShot(true);
+        m_recountTimer->setInterval(100); // after the list or the command's result is drawn
+        connect(m_recountTimer, &QTimer::timeout, this, &MainWindow::runRecounts);
+    }
+    m_pendingRecounts.append(dbNode->db());
+    m_recountTimer->start();
+}
+
+void MainWindow::runRecounts()
+{
+    // A worker may hold a database while its dialog runs the event loop: later, then.
+    if (commandRunning()) {
+        m_recountTimer->start();
+        return;
+    }
+    const QList<std::weak_ptr<LocalDb>> pending = std::exchange(m_pendingRecounts, {});
+    QList<const LocalDb *> done;
+    for (const std::weak_ptr<LocalDb> &weak : pending) {
+        const std::shared_ptr<LocalDb> db = weak.lock();
+        DbNode *node = db ? nodeOf(db.get()) : nullptr; // gone meanwhile: nothing to count
+        if (!node || done.contains(db.get()))
+            continue;
+        done.append(db.get());
+        try {
+            m_treeModel.setContactCount(node, db->countContacts(0));
+            countGroups(node);
+        } catch (const std::exception &) {
+            // A database that cannot be read shows no count; selecting it says why.
+            m_treeModel.setContactCount(node, -1);
+        }
     }
 }
 
