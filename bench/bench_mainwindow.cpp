@@ -1,5 +1,7 @@
 // bench-mainwindow DB.db [BACKUP_CONTACTS]: the time from selecting a local database node in the
-// real main window until its contact list is painted, then selecting a contact and searching;
+// real main window until its contact list is painted, then selecting a contact, sorting the whole
+// list by a header and searching; the database's search against the same statements with plain
+// LIKE run through the SQLite C API;
 // then, on a copy of the book, opening the edit dialog on a contact of 50 entities by
 // double-click and saving one change; then a backup of BACKUP_CONTACTS generated contacts
 // (default 100000, 0 skips it) from a device node into a new database through the real command
@@ -16,6 +18,7 @@
 #include "ui/common/ProgressForm.h"
 #include "ui/dialogs/LocalDbSelForm.h"
 #include "core/localdb/LocalDbCombineRule.h"
+#include "core/localdb/SearchText.h"
 #include "core/model/EntityColumns.h"
 #include "ui/editor/ContactEditor.h"
 #include "ui/editor/EditContactForm.h"
@@ -39,6 +42,11 @@
 #include <QTranslator>
 
 
+#include <QHeaderView>
+
+#include <sqlite3.h>
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -52,6 +60,124 @@ namespace {
 double ms(const QElapsedTimer &t)
 {
     return double(t.nsecsElapsed()) / 1e6;
+}
+
+// User and system time of the calling thread: on a machine busy with other work it varies far
+// less than the clock.
+double threadCpuMs()
+{
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    const auto toMs = [](const timeval &t) { return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3; };
+    return toMs(usage.ru_utime) + toMs(usage.ru_stime);
+}
+
+struct Timing
+{
+    double wallMs = 1e300;
+    double cpuMs = 1e300;
+};
+
+// The best of `runs` runs of work, clock and CPU time each.
+template<typename Work>
+Timing best(int runs, Work work)
+{
+    Timing t;
+    for (int i = 0; i < runs; ++i) {
+        const double cpu = threadCpuMs();
+        QElapsedTimer timer;
+        timer.start();
+        work();
+        t.wallMs = std::min(t.wallMs, ms(timer));
+        t.cpuMs = std::min(t.cpuMs, threadCpuMs() - cpu);
+    }
+    return t;
+}
+
+// The floor of a search: the statements LocalDb::listContactSummaries runs, with SQLite's plain
+// LIKE on data1 in place of the accent-, case- and punctuation-blind comparison, through the C
+// API on a connection of its own, each text read into a QString; no rows built, nothing sorted.
+qint64 rawLikeSearch(sqlite3 *db, const QString &keyword)
+{
+    QString escaped;
+    for (const QChar ch : keyword) {
+        if (ch == u'\\' || ch == u'%' || ch == u'_')
+            escaped += u'\\';
+        escaped += ch;
+    }
+    const QByteArray pattern = (u'%' + escaped + u'%').toUtf8();
+    qint64 checksum = 0;
+    sqlite3_stmt *data = nullptr;
+    sqlite3_prepare_v2(db,
+                       "select contact_id,type,data1,data2 from data where 1=1 and contact_id in "
+                       "(select contact_id from data where type not in (?,?) and data1 like ? escape '\\') "
+                       "order by _id asc",
+                       -1, &data, nullptr);
+    sqlite3_bind_int(data, 1, 7);
+    sqlite3_bind_int(data, 2, 2);
+    sqlite3_bind_text(data, 3, pattern.constData(), int(pattern.size()), SQLITE_TRANSIENT);
+    while (sqlite3_step(data) == SQLITE_ROW) {
+        checksum += sqlite3_column_int64(data, 0) + sqlite3_column_int(data, 1);
+        for (int column = 2; column <= 3; ++column)
+            checksum += QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(data, column)),
+                                          sqlite3_column_bytes(data, column))
+                            .size();
+    }
+    sqlite3_finalize(data);
+    sqlite3_stmt *contacts = nullptr;
+    sqlite3_prepare_v2(db, "select _id,src_id,full_name from contact", -1, &contacts, nullptr);
+    while (sqlite3_step(contacts) == SQLITE_ROW) {
+        checksum += sqlite3_column_int64(contacts, 0);
+        for (int column = 1; column <= 2; ++column)
+            checksum += QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(contacts, column)),
+                                          sqlite3_column_bytes(contacts, column))
+                            .size();
+    }
+    sqlite3_finalize(contacts);
+    return checksum;
+}
+
+struct SearchFigures
+{
+    QString keyword;
+    int found = 0;
+    Timing search; // LocalDb::listContactSummaries with the keyword
+    Timing raw;    // rawLikeSearch
+};
+
+// Keywords as people type them: a single letter (most of the book), a surname without its
+// accents and in lower case, and seven digits of a phone number without its punctuation.
+QList<SearchFigures> benchSearch(LocalDb &db, const QString &path)
+{
+    const QList<ContactSummary> rows = db.listContactSummaries(0, QString());
+    QString surname;
+    QString digits;
+    for (qsizetype i = rows.size() / 2; i < rows.size() && (surname.isEmpty() || digits.isEmpty()); ++i) {
+        const QString name = rows.at(i).fullName();
+        if (surname.isEmpty() && name.contains(u' ') && searchtext::fold(name) != name.toLower())
+            surname = searchtext::fold(name.section(u' ', -1));
+        if (digits.isEmpty() && searchtext::digitsOf(rows.at(i).phone()).size() >= 9)
+            digits = searchtext::digitsOf(rows.at(i).phone()).right(7);
+    }
+    sqlite3 *raw = nullptr;
+    sqlite3_open_v2(path.toUtf8().constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_exec(raw, "pragma cache_size=-131072", nullptr, nullptr, nullptr); // as LocalDb's
+    QList<SearchFigures> figures;
+    for (const QString &keyword : {QStringLiteral("a"), surname, digits}) {
+        SearchFigures f;
+        f.keyword = keyword;
+        f.found = int(db.listContactSummaries(0, keyword).size()); // both caches warm
+        (void)rawLikeSearch(raw, keyword);
+        for (int round = 0; round < 3; ++round) { // alternating, so neither gets a quieter moment
+            const Timing mine = best(1, [&] { (void)db.listContactSummaries(0, keyword); });
+            const Timing floor = best(1, [&] { (void)rawLikeSearch(raw, keyword); });
+            f.search = {std::min(f.search.wallMs, mine.wallMs), std::min(f.search.cpuMs, mine.cpuMs)};
+            f.raw = {std::min(f.raw.wallMs, floor.wallMs), std::min(f.raw.cpuMs, floor.cpuMs)};
+        }
+        figures.append(f);
+    }
+    sqlite3_close(raw);
+    return figures;
 }
 
 // Gives the contact 50 entities in all: its own, then phones, e-mail addresses, dates and web
@@ -273,10 +399,12 @@ int main(int argc, char **argv)
     MainWindowUi &ui = window.ui();
     const QModelIndex book = window.treeModel().index(0, 0, window.treeModel().index(1, 0));
     QElapsedTimer timer;
+    double cpuAtStart = threadCpuMs();
     timer.start();
     ui.treeMain->setCurrentIndex(book);
     (void)window.grab(); // paints the list, its photos included
     const double shownMs = ms(timer);
+    const double shownCpuMs = threadCpuMs() - cpuAtStart;
     const double rssShown = peakRssMb();
     const int listed = window.contactsModel().rowCount();
 
@@ -286,19 +414,48 @@ int main(int argc, char **argv)
     (void)window.grab();
     const double contactMs = ms(timer);
 
+    // Header clicks on the whole list: by phone, by name from Z to A, by name again.
+    const auto sortBy = [&](int column, Qt::SortOrder order) {
+        return best(1, [&] {
+            ui.treeContacts->sortByColumn(column, order);
+            (void)window.grab();
+        });
+    };
+    const Timing sortPhone = sortBy(ItemModelContacts::ColumnPhone, Qt::AscendingOrder);
+    const Timing sortNameDown = sortBy(ItemModelContacts::ColumnName, Qt::DescendingOrder);
+    const Timing sortNameUp = sortBy(ItemModelContacts::ColumnName, Qt::AscendingOrder);
+
+    cpuAtStart = threadCpuMs();
     timer.restart();
     ui.txtKeyword->setText(QStringLiteral("a"));
     window.onBtnSearchPressed();
     (void)window.grab();
     const double searchMs = ms(timer);
+    const double searchCpuMs = threadCpuMs() - cpuAtStart;
     const int found = window.contactsModel().rowCount();
 
     std::printf("contacts listed            %8d\n", listed);
-    std::printf("select node -> list shown  %8.1f ms   (goal 1500 ms)\n", shownMs);
+    std::printf("select node -> list shown  %8.1f ms   (CPU %.1f ms; goal 1500 ms)\n", shownMs, shownCpuMs);
     std::printf("select a contact -> shown  %8.1f ms\n", contactMs);
-    std::printf("search \"a\" -> shown       %8.1f ms   (%d contacts)\n", searchMs, found);
+    std::printf("search \"a\" -> shown       %8.1f ms   (CPU %.1f ms; %d contacts)\n", searchMs, searchCpuMs, found);
+    std::printf("sort by phone -> shown     %8.1f ms   (CPU %.1f ms; goal 1500 ms)\n", sortPhone.wallMs,
+                sortPhone.cpuMs);
+    std::printf("sort by name Z-A -> shown  %8.1f ms   (CPU %.1f ms)\n", sortNameDown.wallMs, sortNameDown.cpuMs);
+    std::printf("sort by name A-Z -> shown  %8.1f ms   (CPU %.1f ms)\n", sortNameUp.wallMs, sortNameUp.cpuMs);
     std::printf("peak RSS before / shown    %8.1f / %.1f MB   (goal 600 MB)\n", rssBefore, rssShown);
     std::printf("peak RSS after browsing    %8.1f MB\n", peakRssMb());
+
+    {
+        const auto *bookNode = dynamic_cast<const ItemModelMainTree::_DBItemNode *>(ItemModelMainTree::nodeOf(book));
+        std::printf("\nSearch of the whole book, LocalDb against its statements with plain LIKE through the C API\n"
+                    "(best of 3, clock and this thread's CPU time):\n");
+        for (const SearchFigures &f : benchSearch(*bookNode->db(), target)) {
+            std::printf("  %-12s %6d found  %7.1f ms (CPU %7.1f)  raw LIKE %7.1f ms (CPU %7.1f)  ratio %.2f (CPU %.2f; goal 1.5)\n",
+                        qPrintable(QLatin1Char('"') + f.keyword + QLatin1Char('"')), f.found, f.search.wallMs,
+                        f.search.cpuMs, f.raw.wallMs, f.raw.cpuMs, f.search.wallMs / f.raw.wallMs,
+                        f.search.cpuMs / f.raw.cpuMs);
+        }
+    }
 
     const EditFigures edit = benchEdit(window, QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath());
     std::printf("\nEditing a contact of %d entities in a copy of the book:\n", edit.entities);

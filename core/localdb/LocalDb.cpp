@@ -9,11 +9,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSet>
 
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
 namespace {
 
@@ -458,32 +460,42 @@ void LocalDb::appendContactFilter(Sqlite3Sql &sql, qint64 groupId, const QString
         sql.addTextParam(QString::number(groupId));
     }
     if (!keyword.isEmpty()) {
-        // The keyword is literal text ("%" and "_" are not wildcards), compared without regard to
-        // case or accents, in the full name the list shows, in data1 of every entity but photos
-        // and memberships, and in the job title and department. A number also finds a phone
-        // number however it is punctuated.
-        const bool number = searchtext::isPhoneNumberLike(keyword);
-        sql.appendSql(QStringLiteral(" and (contact_id in (select _id from contact where %1(full_name,?))"
-                                     " or contact_id in (select contact_id from data where type not in (?,?) and "
-                                     "(%1(%2,?) or (type=? and (%1(%3,?) or %1(%4,?)))%5)))")
-                          .arg(QLatin1StringView(searchtext::kFoldedContains), Entity::keyOfColumn(1),
-                               Entity::keyOfColumn(pim::organization::Title),
-                               Entity::keyOfColumn(pim::organization::Department),
-                               number ? QStringLiteral(" or (type=? and %1(%2,?))")
-                                            .arg(QLatin1StringView(searchtext::kDigitsContains),
-                                                 Entity::keyOfColumn(pim::phone::Number))
-                                      : QString()));
-        sql.addTextParam(keyword);
-        sql.addIntParam(pim::code(pim::ENTITY_GROUP));
-        sql.addIntParam(pim::code(pim::ENTITY_PHOTO));
-        sql.addTextParam(keyword);
-        sql.addIntParam(pim::code(pim::ENTITY_ORGANIZATION));
-        sql.addTextParam(keyword);
-        sql.addTextParam(keyword);
-        if (number) {
-            sql.addIntParam(pim::code(pim::ENTITY_PHONE));
-            sql.addTextParam(searchtext::digitsOf(keyword));
-        }
+        // One list of ids, tested while the rows are read in their stored order ("+" keeps SQLite
+        // from walking an index instead): looking each id up in the index and sorting the rows
+        // afterwards costs more than the comparisons themselves.
+        sql.appendSql(QStringLiteral(" and +contact_id in ("));
+        appendKeywordIds(sql, keyword);
+        sql.appendSql(QStringLiteral(")"));
+    }
+}
+
+void LocalDb::appendKeywordIds(Sqlite3Sql &sql, const QString &keyword)
+{
+    // The keyword is literal text ("%" and "_" are not wildcards), compared without regard to
+    // case or accents, in the full name the list shows, in data1 of every entity but photos and
+    // memberships, and in the job title and department. A number also finds a phone number
+    // however it is punctuated. An id may come more than once.
+    const bool number = searchtext::isPhoneNumberLike(keyword);
+    sql.appendSql(QStringLiteral("select _id from contact where %1(full_name,?)"
+                                 " union all select contact_id from data where type not in (?,?) and "
+                                 "(%1(%2,?) or (type=? and (%1(%3,?) or %1(%4,?)))%5)")
+                      .arg(QLatin1StringView(searchtext::kFoldedContains), Entity::keyOfColumn(1),
+                           Entity::keyOfColumn(pim::organization::Title),
+                           Entity::keyOfColumn(pim::organization::Department),
+                           number ? QStringLiteral(" or (type=? and %1(%2,?))")
+                                        .arg(QLatin1StringView(searchtext::kDigitsContains),
+                                             Entity::keyOfColumn(pim::phone::Number))
+                                  : QString()));
+    sql.addTextParam(keyword);
+    sql.addIntParam(pim::code(pim::ENTITY_GROUP));
+    sql.addIntParam(pim::code(pim::ENTITY_PHOTO));
+    sql.addTextParam(keyword);
+    sql.addIntParam(pim::code(pim::ENTITY_ORGANIZATION));
+    sql.addTextParam(keyword);
+    sql.addTextParam(keyword);
+    if (number) {
+        sql.addIntParam(pim::code(pim::ENTITY_PHONE));
+        sql.addTextParam(searchtext::digitsOf(keyword));
     }
 }
 
@@ -578,10 +590,32 @@ QList<qint64> LocalDb::searchContactIds(qint64 groupId, const QString &keyword)
 QList<ContactSummary> LocalDb::listContactSummaries(qint64 groupId, const QString &keyword)
 {
     ensureOpen();
+    // The contacts holding the keyword first, apart. A few are then read through the index by
+    // their ids; many by the plain scan below, which skips the rows of the others.
+    std::optional<QSet<qint64>> hits;
+    if (!keyword.isEmpty()) {
+        Sqlite3Sql idSql;
+        appendKeywordIds(idSql, keyword);
+        Sqlite3Cursor c = m_db.queryThrow(idSql);
+        hits.emplace();
+        while (c.moveNext())
+            hits->insert(c.getInt64(0));
+        if (hits->isEmpty())
+            return {};
+    }
     // Two plain scans in row order instead of a join walked through an index: on a large book
     // that is several times faster, and only the few columns a row shows are decoded.
     Sqlite3Sql dataSql("select contact_id,type,data1,data2 from data");
-    appendContactFilter(dataSql, groupId, keyword);
+    appendContactFilter(dataSql, groupId, QString());
+    constexpr qsizetype kFewHits = 2000;
+    if (hits && hits->size() <= kFewHits) {
+        QStringList numbers;
+        numbers.reserve(hits->size());
+        for (const qint64 id : std::as_const(*hits))
+            numbers.append(QString::number(id)); // numbers of our own, written into the text
+        dataSql.appendSql((groupId != 0 ? QStringLiteral(" and contact_id in (") : QStringLiteral(" where contact_id in ("))
+                          + numbers.join(u',') + u')');
+    }
     dataSql.appendSql(QStringLiteral(" order by _id asc"));
 
     QList<ContactSummary> rows;
@@ -590,6 +624,8 @@ QList<ContactSummary> LocalDb::listContactSummaries(qint64 groupId, const QStrin
         Sqlite3Cursor c = m_db.queryThrow(dataSql);
         while (c.moveNext()) {
             const qint64 contactId = c.getInt64(0);
+            if (hits && !hits->contains(contactId))
+                continue;
             auto it = rowOf.constFind(contactId);
             if (it == rowOf.cend()) {
                 it = rowOf.insert(contactId, rows.size());

@@ -144,6 +144,8 @@ protected:
 private:
     void upgradeSchema();
     static void appendContactFilter(Sqlite3Sql &sql, qint64 groupId, const QString &keyword);
+    // A query of the ids of the contacts that hold the keyword (the search's comparison).
+    static void appendKeywordIds(Sqlite3Sql &sql, const QString &keyword);
     // Runs a query of data rows joined with their contact's full_name and src_id (as csrc_id),
     // ordered by contact_id: the contacts, in that order.
     [[nodiscard]] QList<Contact> readJoinedContacts(const Sqlite3Sql &sql);

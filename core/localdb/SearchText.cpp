@@ -136,95 +136,62 @@ void foldUtf8(const unsigned char *p, const unsigned char *end, std::u16string &
     }
 }
 
-std::string asciiDigits(const unsigned char *p, const unsigned char *end)
+void appendDigits(const unsigned char *p, const unsigned char *end, std::string &out)
 {
-    std::string digits;
     for (; p < end; ++p) {
         if (*p >= '0' && *p <= '9')
-            digits.push_back(char(*p));
+            out.push_back(char(*p));
     }
-    return digits;
 }
 
-template<typename Needle>
+template<typename Text>
 void deleteNeedle(void *needle)
 {
-    delete static_cast<Needle *>(needle);
+    delete static_cast<Text *>(needle);
 }
+
+template<typename Text>
+using Append = void (*)(const unsigned char *p, const unsigned char *end, Text &out);
 
 // The second argument, prepared once per statement run: SQLite keeps it while the argument
 // stays the same (a bound keyword does), so a search of a million rows prepares it once.
-template<typename Needle, typename Prepare>
-const Needle *needleOf(sqlite3_context *context, sqlite3_value *argument, Prepare prepare)
+// Null for a NULL argument.
+template<typename Text, Append<Text> append>
+const Text *needleOf(sqlite3_context *context, sqlite3_value *argument, Text &fallback)
 {
-    if (auto *kept = static_cast<Needle *>(sqlite3_get_auxdata(context, 1)))
+    if (const auto *kept = static_cast<const Text *>(sqlite3_get_auxdata(context, 1)))
         return kept;
-    const auto *text = sqlite3_value_text(argument);
-    if (!text)
+    const auto *raw = sqlite3_value_text(argument);
+    if (!raw)
         return nullptr;
     const int bytes = sqlite3_value_bytes(argument);
-    auto *needle = new Needle(prepare(text, text + bytes));
-    sqlite3_set_auxdata(context, 1, needle, &deleteNeedle<Needle>);
-    // SQLite may drop it at once (an argument that changes from row to row); ask again.
-    return static_cast<Needle *>(sqlite3_get_auxdata(context, 1)) ? needle : nullptr;
-}
-
-void foldedContains(sqlite3_context *context, int, sqlite3_value **argv)
-{
-    const auto *text = sqlite3_value_text(argv[0]);
-    if (!text) {
-        sqlite3_result_int(context, 0);
-        return;
-    }
-    const int bytes = sqlite3_value_bytes(argv[0]);
-    const auto prepare = [](const unsigned char *p, const unsigned char *end) {
-        std::u16string needle;
-        foldUtf8(p, end, needle);
+    auto *needle = new Text;
+    append(raw, raw + bytes, *needle);
+    sqlite3_set_auxdata(context, 1, needle, &deleteNeedle<Text>);
+    if (sqlite3_get_auxdata(context, 1) == needle)
         return needle;
-    };
-    std::u16string fallback;
-    const std::u16string *needle = needleOf<std::u16string>(context, argv[1], prepare);
-    if (!needle) {
-        const auto *raw = sqlite3_value_text(argv[1]);
-        if (!raw) {
-            sqlite3_result_int(context, 0);
-            return;
-        }
-        fallback = prepare(raw, raw + sqlite3_value_bytes(argv[1]));
-        needle = &fallback;
-    }
-    thread_local std::u16string haystack;
-    haystack.clear();
-    foldUtf8(text, text + bytes, haystack);
-    sqlite3_result_int(context, std::u16string_view(haystack).find(*needle) != std::u16string_view::npos);
+    // SQLite let it go at once (out of memory): this row uses a copy of its own.
+    append(raw, raw + bytes, fallback);
+    return &fallback;
 }
 
-void digitsContains(sqlite3_context *context, int, sqlite3_value **argv)
+// fn(text, needle): 1 when the prepared text contains the prepared needle; 0 for NULL.
+template<typename Text, Append<Text> append>
+void containsFunction(sqlite3_context *context, int, sqlite3_value **argv)
 {
     const auto *text = sqlite3_value_text(argv[0]);
-    if (!text) {
+    const int bytes = sqlite3_value_bytes(argv[0]);
+    Text fallback;
+    const Text *needle = text ? needleOf<Text, append>(context, argv[1], fallback) : nullptr;
+    if (!needle) {
         sqlite3_result_int(context, 0);
         return;
     }
-    const int bytes = sqlite3_value_bytes(argv[0]);
-    std::string fallback;
-    const std::string *needle = needleOf<std::string>(context, argv[1], &asciiDigits);
-    if (!needle) {
-        const auto *raw = sqlite3_value_text(argv[1]);
-        if (!raw) {
-            sqlite3_result_int(context, 0);
-            return;
-        }
-        fallback = asciiDigits(raw, raw + sqlite3_value_bytes(argv[1]));
-        needle = &fallback;
-    }
-    thread_local std::string haystack;
+    thread_local Text haystack;
     haystack.clear();
-    for (const unsigned char *p = text, *end = text + bytes; p < end; ++p) {
-        if (*p >= '0' && *p <= '9')
-            haystack.push_back(char(*p));
-    }
-    sqlite3_result_int(context, std::string_view(haystack).find(*needle) != std::string_view::npos);
+    append(text, text + bytes, haystack);
+    using View = std::basic_string_view<typename Text::value_type>;
+    sqlite3_result_int(context, View(haystack).find(*needle) != View::npos);
 }
 
 } // namespace
@@ -265,8 +232,8 @@ QString digitsOf(const QString &text)
 
 void registerFunctions(Sqlite3DB &db)
 {
-    db.addFunction(kFoldedContains, 2, &foldedContains);
-    db.addFunction(kDigitsContains, 2, &digitsContains);
+    db.addFunction(kFoldedContains, 2, &containsFunction<std::u16string, foldUtf8>);
+    db.addFunction(kDigitsContains, 2, &containsFunction<std::string, appendDigits>);
 }
 
 } // namespace searchtext

@@ -576,6 +576,59 @@ private slots:
         QCOMPARE(db.searchContactIds(0, keyword), expectedIds);
     }
 
+    void listRowsMatchTheSearchForManyHits_data()
+    {
+        QTest::addColumn<QString>("keyword");
+        QTest::addColumn<bool>("inGroup");
+        QTest::addColumn<int>("found");
+        // More than a couple of thousand hits are read by a scan, fewer through the index.
+        QTest::newRow("every contact") << QStringLiteral("person") << false << 4400;
+        QTest::newRow("every contact, in a group") << QStringLiteral("PERSON") << true << 2200;
+        QTest::newRow("half of them, read by a scan") << s("blué") << false << 2200;
+        QTest::newRow("fewer, read by their ids") << QStringLiteral("person 1") << false << 1111;
+        QTest::newRow("one by number") << QStringLiteral("555 01 23") << false << 1;
+    }
+
+    void listRowsMatchTheSearchForManyHits()
+    {
+        QFETCH(QString, keyword);
+        QFETCH(bool, inGroup);
+        QFETCH(int, found);
+        static QString path;
+        static qint64 group = 0;
+        if (path.isEmpty()) {
+            path = freshPath();
+            LocalDb db(path);
+            db.create();
+            LocalDb::Transaction transaction(db);
+            group = db.ensureGroup(QStringLiteral("Half"));
+            for (int i = 0; i < 4400; ++i) {
+                Contact c(0, QString(), QStringLiteral("Person %1").arg(i));
+                db.insertContact(c);
+                Entity phone = entity({{pim::phone::Number, QStringLiteral("555-%1").arg(i, 4, 10, QLatin1Char('0'))},
+                                       {pim::phone::Label, QStringLiteral("2")}});
+                db.insertEntity(c.id(), pim::ENTITY_PHONE, phone);
+                if (i % 2 == 0) {
+                    Entity note = entity({{pim::note::Text, QStringLiteral("Blue")}});
+                    db.insertEntity(c.id(), pim::ENTITY_NOTE, note);
+                } else {
+                    (void)db.setContactGroup(c.id(), group, QStringLiteral("Half"));
+                }
+            }
+            transaction.commit();
+        }
+        LocalDb db(path);
+        const qint64 groupId = inGroup ? group : 0;
+        const QList<Contact> contacts = db.searchContacts(groupId, keyword);
+        QCOMPARE(contacts.size(), found);
+        const QList<ContactSummary> rows = db.listContactSummaries(groupId, keyword);
+        QCOMPARE(rows.size(), contacts.size());
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            QCOMPARE(rows.at(i).id(), contacts.at(i).id());
+            QCOMPARE(rows.at(i).phone(), ContactSummary::of(contacts.at(i)).phone());
+        }
+    }
+
     void foldIgnoresCaseAndAccentsOnly_data()
     {
         QTest::addColumn<QString>("text");
