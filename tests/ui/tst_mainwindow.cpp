@@ -1,4 +1,5 @@
 #include "core/localdb/LocalDb.h"
+#include "BrokenDatabases.h"
 #include "TestContacts.h"
 #include "ui/contacts/ContactDisplayer.h"
 #include "ui/mainwindow/MainWindow.h"
@@ -10,6 +11,7 @@
 #include <QAbstractItemModelTester>
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -391,6 +393,44 @@ private slots:
                  qPrintable(boxes.seen().first().text));
         QVERIFY(!m_window->ui().treeMain->selectionModel()->hasSelection());
         QCOMPARE(broken.size(), 2048); // the file is left alone
+    }
+
+    // A database that cannot be opened is named, with what is wrong in a person's words; it is
+    // theirs to mend, so no support address; the technical text comes last.
+    void unopenableDatabaseInWords_data()
+    {
+        QTest::addColumn<int>("broken");
+        QTest::addColumn<QString>("words");
+        QTest::newRow("not SQLite") << int(testing::BrokenDb::Junk) << QStringLiteral("it is not a contact database.");
+        QTest::newRow("another program's file") << int(testing::BrokenDb::OtherProgram)
+                                                << QStringLiteral("it is not a contact database.");
+        QTest::newRow("damaged") << int(testing::BrokenDb::Damaged) << QStringLiteral("the file is damaged.");
+    }
+
+    void unopenableDatabaseInWords()
+    {
+        QFETCH(int, broken);
+        QFETCH(QString, words);
+        const QString path = localDbFolder().filePath(QStringLiteral("Notes.db"));
+        QVERIFY(testing::writeBrokenDatabase(path, testing::BrokenDb(broken)));
+        m_window = std::make_unique<MainWindow>(nullptr, false);
+        const QModelIndex root = m_window->treeModel().index(1, 0);
+        QModelIndex notes;
+        for (int r = 0; r < m_window->treeModel().rowCount(root); ++r)
+            if (m_window->treeModel().index(r, 0, root).data().toString() == QLatin1String("Notes.db"))
+                notes = m_window->treeModel().index(r, 0, root);
+        QVERIFY(notes.isValid());
+        ModalBoxWatcher boxes;
+        m_window->ui().treeMain->setCurrentIndex(notes);
+        QCOMPARE(boxes.seen().size(), 1);
+        const SeenBox &box = boxes.seen().first();
+        QCOMPARE(box.icon, QMessageBox::Critical);
+        QVERIFY2(box.text.startsWith(QStringLiteral("Cannot open \u201cNotes.db\u201d: ") + words), qPrintable(box.text));
+        QVERIFY2(box.text.contains(QDir::toNativeSeparators(path)), qPrintable(box.text));
+        QVERIFY2(box.text.split(u'\n').last().startsWith(QStringLiteral("Details: ")), qPrintable(box.text));
+        QVERIFY2(!box.text.contains(QStringLiteral("Please contact")) && !box.text.contains(u'@'), qPrintable(box.text));
+        QVERIFY(!m_window->ui().treeMain->selectionModel()->hasSelection());
+        QVERIFY(QFile::remove(path));
     }
 
     void noRawKeysAnywhere()

@@ -430,7 +430,7 @@ void MainWindow::onMainTreeItemSelected(const QItemSelection &, const QItemSelec
         m_ui->treeContacts->clearSelection();
         m_ui->wdContactInfo->clearDisplay();
     } catch (const std::exception &e) {
-        showError(QString::fromUtf8(e.what()));
+        showFailure(e);
         // Drop the current node first: while it is current, clearing the selection would load
         // it again and fail again.
         m_ui->treeMain->selectionModel()->clearCurrentIndex();
@@ -458,7 +458,7 @@ void MainWindow::showSelectedContact(const QModelIndex &index)
             m_ui->wdContactInfo->showContact(contact);
     } catch (const std::exception &e) {
         m_ui->wdContactInfo->clearDisplay();
-        showError(QString::fromUtf8(e.what()));
+        showFailure(e);
     }
 }
 
@@ -496,7 +496,7 @@ void MainWindow::onBtnSearchPressed()
             m_ui->lbDisplayKeyword->show();
         }
     } catch (const std::exception &e) {
-        showError(QString::fromUtf8(e.what()));
+        showFailure(e);
     }
 }
 
