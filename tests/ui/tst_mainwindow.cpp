@@ -48,6 +48,16 @@ class TestMainWindow final : public QObject
     MainWindowUi &ui() { return m_window->ui(); }
     MainWindow::KeptActions actions() { return m_window->keptActions(); }
 
+    // The index of the local database node showing `fileName`; invalid when there is none.
+    QModelIndex localDbIndex(const QString &fileName)
+    {
+        const QModelIndex root = m_window->treeModel().index(1, 0);
+        for (int r = 0; r < m_window->treeModel().rowCount(root); ++r)
+            if (m_window->treeModel().index(r, 0, root).data().toString() == fileName)
+                return m_window->treeModel().index(r, 0, root);
+        return {};
+    }
+
     QString writeDb(const QString &fileName, const QList<Contact> &contacts)
     {
         const QString path = localDbFolder().filePath(fileName);
@@ -380,11 +390,7 @@ private slots:
         broken.write(QByteArray(2048, 'x'));
         broken.close();
         m_window = std::make_unique<MainWindow>(nullptr, false);
-        const QModelIndex root = m_window->treeModel().index(1, 0);
-        QModelIndex brokenIndex;
-        for (int r = 0; r < m_window->treeModel().rowCount(root); ++r)
-            if (m_window->treeModel().index(r, 0, root).data().toString() == QLatin1String("Broken.db"))
-                brokenIndex = m_window->treeModel().index(r, 0, root);
+        const QModelIndex brokenIndex = localDbIndex(QStringLiteral("Broken.db"));
         QVERIFY(brokenIndex.isValid());
         ModalBoxWatcher boxes;
         m_window->ui().treeMain->setCurrentIndex(brokenIndex);
@@ -414,11 +420,7 @@ private slots:
         const QString path = localDbFolder().filePath(QStringLiteral("Notes.db"));
         QVERIFY(testing::writeBrokenDatabase(path, testing::BrokenDb(broken)));
         m_window = std::make_unique<MainWindow>(nullptr, false);
-        const QModelIndex root = m_window->treeModel().index(1, 0);
-        QModelIndex notes;
-        for (int r = 0; r < m_window->treeModel().rowCount(root); ++r)
-            if (m_window->treeModel().index(r, 0, root).data().toString() == QLatin1String("Notes.db"))
-                notes = m_window->treeModel().index(r, 0, root);
+        const QModelIndex notes = localDbIndex(QStringLiteral("Notes.db"));
         QVERIFY(notes.isValid());
         ModalBoxWatcher boxes;
         m_window->ui().treeMain->setCurrentIndex(notes);
