@@ -2,54 +2,15 @@
 
 #include "cli/CliError.h"
 #include "core/folders/WriteFailure.h"
+#include "core/localdb/DatabaseCheck.h"
 #include "core/localdb/Sqlite3DB.h"
 #include "core/localdb/Sqlite3Exception.h"
-#include "core/model/Entity.h"
 
 #include <QFileInfo>
-#include <QSet>
 
 #include <sqlite3.h>
 
 #include <exception>
-
-namespace {
-
-// The columns this program reads; a file lacking one would fail half-way through a command.
-QStringList requiredColumns(const QString &table)
-{
-    if (table == u"contact")
-        return {QStringLiteral("_id"), QStringLiteral("src_id"), QStringLiteral("full_name")};
-    if (table == u"contact_group")
-        return {QStringLiteral("_id"), QStringLiteral("name")};
-    QStringList columns{QStringLiteral("_id"), QStringLiteral("type"), QStringLiteral("contact_id"),
-                        QStringLiteral("src_id")};
-    for (int column = 1; column <= Entity::ColumnCount; ++column)
-        columns.append(Entity::keyOfColumn(column));
-    return columns;
-}
-
-// Empty when the schema fits, else why it does not.
-QString schemaProblem(Sqlite3DB &db)
-{
-    for (const QString &table : {QStringLiteral("contact"), QStringLiteral("data"), QStringLiteral("contact_group")}) {
-        Sqlite3Sql sql("select name from pragma_table_info(?)");
-        sql.addTextParam(table);
-        Sqlite3Cursor cursor = db.queryThrow(sql);
-        QSet<QString> present;
-        while (cursor.moveNext())
-            present.insert(cursor.getText(0));
-        if (present.isEmpty())
-            return QStringLiteral("it has no table '%1'").arg(table);
-        for (const QString &column : requiredColumns(table)) {
-            if (!present.contains(column))
-                return QStringLiteral("table '%1' has no column '%2'").arg(table, column);
-        }
-    }
-    return {};
-}
-
-} // namespace
 
 ContactDatabase::ContactDatabase(const QString &path)
     : LocalDb(path)
@@ -72,7 +33,7 @@ void ContactDatabase::verifySchema(const QString &shownAs)
         // file; SQLite rolls it back on the first read, but only with write access. So the probe
         // writes where it may, and the file comes back as it was before that write.
         probe.openThrow(path(), QFileInfo(path()).isWritable() ? Sqlite3DB::OpenReadWrite : Sqlite3DB::OpenReadOnly);
-        problem = schemaProblem(probe);
+        problem = contactSchemaProblem(probe);
     } catch (const Sqlite3Exception &e) {
         switch (e.code() & 0xff) {
         case SQLITE_NOTADB:

@@ -1,5 +1,6 @@
 #include "core/localdb/LocalDb.h"
 
+#include "core/localdb/DatabaseCheck.h"
 #include "core/localdb/LocalDbCombineRule.h"
 #include "core/localdb/SearchText.h"
 #include "core/localdb/Sqlite3Exception.h"
@@ -167,18 +168,23 @@ void LocalDb::ensureOpen()
 {
     if (m_db.isOpen())
         return;
-    m_db.openThrow(m_path, Sqlite3DB::OpenReadWrite);
+    // Checked before the first write: the index below must never go into another program's file.
     try {
+        m_db.openThrow(m_path, Sqlite3DB::OpenReadWrite);
         searchtext::registerFunctions(m_db);
+        const QString problem = contactSchemaProblem(m_db);
+        if (!problem.isEmpty())
+            throw DatabaseOpenError(m_path, SQLITE_ERROR, DatabaseOpenError::Problem::NotContactDatabase, problem);
         upgradeSchema();
+    } catch (const DatabaseOpenError &) {
+        m_db.close();
+        throw;
     } catch (const Sqlite3Exception &e) {
         m_db.close();
-        // The first statement is where a file that is not a database shows; say so plainly.
-        throw Sqlite3Exception(e.code(), QStringLiteral("Cannot open %1: %2")
-                                             .arg(QDir::toNativeSeparators(m_path),
-                                                  QString::fromUtf8(sqlite3_errstr(e.code())))
-                                             .toUtf8()
-                                             .toStdString());
+        // The first statements are where a damaged file, another program's lock or a file that
+        // is no database at all shows; say which, in words.
+        throw DatabaseOpenError(m_path, e.code(), DatabaseOpenError::problemOf(e.code()),
+                                QString::fromUtf8(sqlite3_errstr(e.code())));
     }
 }
 

@@ -3,8 +3,9 @@
 #include <stdexcept>
 #include <string>
 
-// Every failure of the SQLite layer; what() is a UTF-8 message fit to show a user.
-class Sqlite3Exception final : public std::runtime_error
+// Every failure of the SQLite layer; what() is a UTF-8 message fit to show a user. A database
+// that cannot be opened throws the derived DatabaseOpenError (DatabaseCheck.h).
+class Sqlite3Exception : public std::runtime_error
 {
 public:
     Sqlite3Exception(int code, const std::string &message)

@@ -59,6 +59,8 @@ QString withPicturesScaled(const QString &text, double scale, int *widest, int *
 // until the whole box, pictures uncut, fits the screen's free area.
 class ConnectionTipsBox final : public QMessageBox
 {
+    Q_DISABLE_COPY_MOVE(ConnectionTipsBox)
+
 public:
     explicit ConnectionTipsBox(const QString &text)
         : m_text(text)

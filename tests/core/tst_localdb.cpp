@@ -1,14 +1,17 @@
+#include "core/localdb/DatabaseCheck.h"
 #include "core/localdb/LocalDb.h"
 #include "core/localdb/SearchText.h"
 #include "core/localdb/Sqlite3Exception.h"
 #include "core/model/ContactFormat.h"
 #include "core/model/EntityColumns.h"
+#include "BrokenDatabases.h"
 #include "TestContacts.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <memory>
 #include <stdexcept>
 
 using namespace testing;
@@ -250,6 +253,64 @@ private slots:
         }
         QVERIFY_THROWS_EXCEPTION(std::exception, db.ensureOpen()); // still refused, not half-open
         QCOMPARE(f.size(), 4096); // and not touched
+    }
+
+    // A file that cannot be opened is named, with what is wrong in words and SQLite's text after;
+    // it is left as it was.
+    void openFailuresInWords_data()
+    {
+        QTest::addColumn<int>("broken"); // a testing::BrokenDb, or -1: locked by another program
+        QTest::addColumn<int>("problem");
+        QTest::addColumn<QString>("words");
+        QTest::addColumn<QString>("details");
+        QTest::newRow("not SQLite") << int(testing::BrokenDb::Junk) << int(DatabaseOpenError::Problem::NotContactDatabase)
+                                    << QStringLiteral("it is not a contact database") << QStringLiteral("file is not a database");
+        QTest::newRow("another program's tables")
+            << int(testing::BrokenDb::OtherProgram) << int(DatabaseOpenError::Problem::NotContactDatabase)
+            << QStringLiteral("it is not a contact database") << QStringLiteral("it has no table 'contact'");
+        QTest::newRow("damaged") << int(testing::BrokenDb::Damaged) << int(DatabaseOpenError::Problem::Damaged)
+                                 << QStringLiteral("the file is damaged") << QStringLiteral("malformed");
+        QTest::newRow("in use") << -1 << int(DatabaseOpenError::Problem::InUse)
+                                << QStringLiteral("it is in use by another program") << QStringLiteral("locked");
+    }
+
+    void openFailuresInWords()
+    {
+        QFETCH(int, broken);
+        QFETCH(int, problem);
+        QFETCH(QString, words);
+        QFETCH(QString, details);
+        const QString path = m_dir.filePath(QStringLiteral("Ann's book.db"));
+        std::unique_ptr<testing::DatabaseWriter> writer;
+        if (broken >= 0) {
+            QVERIFY(testing::writeBrokenDatabase(path, testing::BrokenDb(broken)));
+        } else {
+            LocalDb(path).create();
+            writer = std::make_unique<testing::DatabaseWriter>(path);
+            QVERIFY(writer->holding());
+        }
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray before = file.readAll();
+        file.close();
+
+        LocalDb db(path);
+        try {
+            (void)db.listGroups();
+            QFAIL("opened");
+        } catch (const DatabaseOpenError &e) {
+            const QString text = QString::fromUtf8(e.what());
+            QCOMPARE(int(e.problem()), problem);
+            QCOMPARE(e.path(), path);
+            const QStringList lines = text.split(u'\n');
+            QVERIFY2(lines.first().startsWith(QStringLiteral("Cannot open \u201cAnn's book.db\u201d: ") + words), qPrintable(text));
+            QVERIFY2(text.contains(QStringLiteral("File: ") + path), qPrintable(text));
+            QVERIFY2(lines.last().startsWith(QStringLiteral("Details: ")) && lines.last().contains(details), qPrintable(text));
+            QVERIFY2(!text.contains(QStringLiteral("SQL logic error")), qPrintable(text));
+        }
+        writer.reset();
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), before);
     }
 
     void missingFileIsNotCreated()

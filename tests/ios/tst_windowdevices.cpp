@@ -17,6 +17,8 @@
 #include <QTest>
 #include <QTranslator>
 
+#include <functional>
+
 using testing::IphoneSimulator;
 using androidtest::FakeAdb;
 using androidtest::fixture;
@@ -107,13 +109,17 @@ private slots:
     // The new phone is selected when nobody was looking at anything; a database in view stays.
     void attachSelectsThePhoneOnlyWhenNothingElseIsInView_data()
     {
+        QTest::addColumn<bool>("android");
         QTest::addColumn<bool>("databaseInView");
-        QTest::newRow("nothing selected") << false;
-        QTest::newRow("a database in view") << true;
+        QTest::newRow("iPhone, nothing selected") << false << false;
+        QTest::newRow("iPhone, a database in view") << false << true;
+        QTest::newRow("Android, nothing selected") << true << false;
+        QTest::newRow("Android, a database in view") << true << true;
     }
 
     void attachSelectsThePhoneOnlyWhenNothingElseIsInView()
     {
+        QFETCH(bool, android);
         QFETCH(bool, databaseInView);
         LocalDb family(localDbFolder().filePath(QStringLiteral("Family.db")));
         family.create();
@@ -126,20 +132,30 @@ private slots:
             window.ui().treeMain->setCurrentIndex(tree.indexOf(tree.localDbRoot()->child(0)));
         else
             window.ui().treeMain->setCurrentIndex(QModelIndex());
-        m_sim->requireOwnSocket();
-        const QString udid = databaseInView ? QStringLiteral("WIN-VIEW-2") : QStringLiteral("WIN-VIEW-1");
-        m_sim->attach({{QStringLiteral("udid"), udid}, {QStringLiteral("name"), QStringLiteral("Ben’s iPhone")},
-                       {QStringLiteral("fixture"), QStringLiteral("addressbook.json")}});
-        const auto detach = qScopeGuard([&] { m_sim->detach(udid); });
-        QTRY_COMPARE_WITH_TIMEOUT(deviceNames(window), QStringList{QStringLiteral("Ben’s iPhone")}, 20000);
+        const QString id = QStringLiteral("VIEW-%1-%2").arg(android ? QStringLiteral("A") : QStringLiteral("I")).arg(databaseInView ? 2 : 1);
+        std::function<void()> detach;
+        if (android) {
+            m_adb->addPhone(id, fixture(QStringLiteral("phone_one.json")));
+            detach = [this, id] { m_adb->removePhone(id); };
+        } else {
+            m_sim->requireOwnSocket();
+            m_sim->attach({{QStringLiteral("udid"), id}, {QStringLiteral("name"), QStringLiteral("Ben’s iPhone")},
+                           {QStringLiteral("fixture"), QStringLiteral("addressbook.json")}});
+            detach = [this, id] { m_sim->detach(id); };
+        }
+        const auto detachAtEnd = qScopeGuard([&detach] { detach(); });
+        QTRY_COMPARE_WITH_TIMEOUT(deviceNames(window).size(), 1, 40000);
         const TreeSelection sel = window.currentTreeSelection();
         QVERIFY(sel.dbNode);
         if (databaseInView) {
             QCOMPARE(sel.dbNode->name(), QStringLiteral("Family.db"));
         } else {
-            QCOMPARE(sel.dbNode->deviceId(), udid);
+            QCOMPARE(sel.dbNode->deviceId(), id);
             QVERIFY(window.contactsModel().rowCount() > 0);
         }
+        detach();
+        detach = [] {};
+        QTRY_COMPARE_WITH_TIMEOUT(deviceNames(window).size(), 0, 15000);
     }
 
     void attachShowsThePhoneAndDetachRemovesIt()

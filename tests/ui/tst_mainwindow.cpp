@@ -1,4 +1,5 @@
 #include "core/localdb/LocalDb.h"
+#include "BrokenDatabases.h"
 #include "TestContacts.h"
 #include "ui/contacts/ContactDisplayer.h"
 #include "ui/mainwindow/MainWindow.h"
@@ -11,6 +12,7 @@
 #include <QAbstractItemModelTester>
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -51,6 +53,16 @@ class TestMainWindow final : public QObject
 
     MainWindowUi &ui() { return m_window->ui(); }
     MainWindow::KeptActions actions() { return m_window->keptActions(); }
+
+    // The index of the local database node showing `fileName`; invalid when there is none.
+    QModelIndex localDbIndex(const QString &fileName)
+    {
+        const QModelIndex root = m_window->treeModel().index(1, 0);
+        for (int r = 0; r < m_window->treeModel().rowCount(root); ++r)
+            if (m_window->treeModel().index(r, 0, root).data().toString() == fileName)
+                return m_window->treeModel().index(r, 0, root);
+        return {};
+    }
 
     QString writeDb(const QString &fileName, const QList<Contact> &contacts)
     {
@@ -473,11 +485,7 @@ private slots:
         broken.write(QByteArray(2048, 'x'));
         broken.close();
         m_window = std::make_unique<MainWindow>(nullptr, false);
-        const QModelIndex root = m_window->treeModel().index(1, 0);
-        QModelIndex brokenIndex;
-        for (int r = 0; r < m_window->treeModel().rowCount(root); ++r)
-            if (m_window->treeModel().index(r, 0, root).data().toString() == QLatin1String("Broken.db"))
-                brokenIndex = m_window->treeModel().index(r, 0, root);
+        const QModelIndex brokenIndex = localDbIndex(QStringLiteral("Broken.db"));
         QVERIFY(brokenIndex.isValid());
         ModalBoxWatcher boxes;
         m_window->ui().treeMain->setCurrentIndex(brokenIndex);
@@ -742,6 +750,40 @@ private slots:
             const QModelIndex db = localDbIndex(r);
             QCOMPARE(db.data(Tree::ContactCountRole).isValid(), db.data().toString() != QLatin1String("Broken.db"));
         }
+    }
+
+    // A database that cannot be opened is named, with what is wrong in a person's words; it is
+    // theirs to mend, so no support address; the technical text comes last.
+    void unopenableDatabaseInWords_data()
+    {
+        QTest::addColumn<int>("broken");
+        QTest::addColumn<QString>("words");
+        QTest::newRow("not SQLite") << int(testing::BrokenDb::Junk) << QStringLiteral("it is not a contact database.");
+        QTest::newRow("another program's file") << int(testing::BrokenDb::OtherProgram)
+                                                << QStringLiteral("it is not a contact database.");
+        QTest::newRow("damaged") << int(testing::BrokenDb::Damaged) << QStringLiteral("the file is damaged.");
+    }
+
+    void unopenableDatabaseInWords()
+    {
+        QFETCH(int, broken);
+        QFETCH(QString, words);
+        const QString path = localDbFolder().filePath(QStringLiteral("Notes.db"));
+        QVERIFY(testing::writeBrokenDatabase(path, testing::BrokenDb(broken)));
+        m_window = std::make_unique<MainWindow>(nullptr, false);
+        const QModelIndex notes = localDbIndex(QStringLiteral("Notes.db"));
+        QVERIFY(notes.isValid());
+        ModalBoxWatcher boxes;
+        m_window->ui().treeMain->setCurrentIndex(notes);
+        QCOMPARE(boxes.seen().size(), 1);
+        const SeenBox &box = boxes.seen().first();
+        QCOMPARE(box.icon, QMessageBox::Critical);
+        QVERIFY2(box.text.startsWith(QStringLiteral("Cannot open \u201cNotes.db\u201d: ") + words), qPrintable(box.text));
+        QVERIFY2(box.text.contains(QDir::toNativeSeparators(path)), qPrintable(box.text));
+        QVERIFY2(box.text.split(u'\n').last().startsWith(QStringLiteral("Details: ")), qPrintable(box.text));
+        QVERIFY2(!box.text.contains(QStringLiteral("Please contact")) && !box.text.contains(u'@'), qPrintable(box.text));
+        QVERIFY(!m_window->ui().treeMain->selectionModel()->hasSelection());
+        QVERIFY(QFile::remove(path));
     }
 
     void noRawKeysAnywhere()

@@ -1,3 +1,4 @@
+#include "core/localdb/DatabaseCheck.h"
 #include "ModalBoxWatcher.h"
 
 #include "ui/common/ProgressForm.h"
@@ -336,6 +337,25 @@ private slots:
         QVERIFY(!ok);
         QCOMPARE(watcher.seen().size(), 1);
         QVERIFY(watcher.seen().constFirst().text.contains(QString::fromUtf16(u"database is locked \u00e9")));
+    }
+
+    // A database the worker cannot open is the user's to mend: its own words, no support address.
+    void unopenableDatabaseInTheWorkerIsShownInWords()
+    {
+        ModalBoxWatcher watcher;
+        const bool ok = runTask(nullptr, QString(), [](ProgressForm *form) {
+            return std::make_unique<ScriptedWorker>(form, [](ScriptedWorker &) {
+                throw DatabaseOpenError(QStringLiteral("/home/ann/Family.db"), 5, DatabaseOpenError::Problem::InUse,
+                                        QStringLiteral("database is locked"));
+            });
+        });
+        QVERIFY(!ok);
+        QCOMPARE(watcher.seen().size(), 1);
+        const SeenBox &box = watcher.seen().constFirst();
+        QCOMPARE(box.icon, QMessageBox::Critical);
+        QVERIFY2(box.text.startsWith(QString::fromUtf16(u"Cannot open \u201cFamily.db\u201d: it is in use by another program.")),
+                 qPrintable(box.text));
+        QVERIFY2(!box.text.contains(QStringLiteral("Please contact")), qPrintable(box.text));
     }
 
     void workerEndingSilentlyClosesDialog()

@@ -1,5 +1,6 @@
 #include "ui/common/MessageBoxes.h"
 
+#include "core/localdb/DatabaseCheck.h"
 #include "ui/common/Branding.h"
 #include "ui/common/StyleSheet.h"
 #include "ui/common/WinMovable.h"
@@ -60,4 +61,12 @@ void showError(const QString &err)
 void showMendableError(const QString &text)
 {
     showMessage(QMessageBox::Critical, text, QMessageBox::Ok);
+}
+
+void showFailure(const std::exception &e)
+{
+    if (dynamic_cast<const DatabaseOpenError *>(&e))
+        showMendableError(QString::fromUtf8(e.what()));
+    else
+        showError(QString::fromUtf8(e.what()));
 }

@@ -3,6 +3,8 @@
 #include <QMessageBox>
 #include <QString>
 
+#include <exception>
+
 // The application's message boxes: frameless, styled, draggable, titled with the product name.
 // They run modally and may only be used from the GUI thread. Texts are shown as plain text,
 // so names and error messages containing '<' or '&' appear exactly as they are.
@@ -22,6 +24,10 @@ void showError(const QString &err);
 // An error the user can mend (a mistyped address, a file another program holds): the text alone,
 // in a person's words, with the critical icon; no support address, which would not help.
 void showMendableError(const QString &text);
+
+// A caught failure: a database that cannot be opened in its own words (showMendableError),
+// anything else with showError.
+void showFailure(const std::exception &e);
 
 // The text showError shows for `err`.
 QString errorMessageText(const QString &err);

@@ -117,6 +117,14 @@ void ProgressForm::errorOccurred(QString err)
     reject();
 }
 
+void ProgressForm::problemOccurred(const QString &text)
+{
+    if (!takeFinalReport())
+        return;
+    showMendableError(text);
+    reject();
+}
+
 void ProgressForm::succeed(QString tipsStr)
 {
     if (!takeFinalReport())

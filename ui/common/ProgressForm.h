@@ -37,6 +37,11 @@ public:
     QLabel *progressLabel() const;
     QPushButton *cancelButton() const;
 
+    // A failure the user can mend (a database another program holds): `text` alone, without
+    // the support sentence; otherwise as errorOccurred. Not a slot: the slots are the workers'
+    // fixed contract, this is reached through reportProblem.
+    void problemOccurred(const QString &text);
+
 public slots:
     void updateProgress(QString status, int curProgress, QString progressText);
     void errorOccurred(QString err);

@@ -17,6 +17,13 @@ void reportError(ProgressForm *form, const QString &err)
     QMetaObject::invokeMethod(form, "errorOccurred", Qt::AutoConnection, Q_ARG(QString, err));
 }
 
+void reportProblem(ProgressForm *form, const QString &text)
+{
+    if (!form)
+        return;
+    QMetaObject::invokeMethod(form, [form, text] { form->problemOccurred(text); }, Qt::AutoConnection);
+}
+
 void reportSuccess(ProgressForm *form, const QString &tips)
 {
     if (!form)

@@ -12,5 +12,7 @@ class ProgressForm;
 void reportProgress(ProgressForm *form, const QString &status, int percent, const QString &text);
 // Shows the error box with `err` and closes the dialog as failed.
 void reportError(ProgressForm *form, const QString &err);
+// The same for a failure the user can mend: `text` is shown alone, without the support sentence.
+void reportProblem(ProgressForm *form, const QString &text);
 // Closes the dialog as succeeded, first showing `tips` in an information box unless empty.
 void reportSuccess(ProgressForm *form, const QString &tips);

@@ -1,5 +1,6 @@
 #include "ui/common/ReportingThread.h"
 
+#include "core/localdb/DatabaseCheck.h"
 #include "ui/common/ProgressForm.h"
 #include "ui/common/ProgressReports.h"
 
@@ -65,6 +66,9 @@ void ReportingThread::run()
     // An exception leaving QThread::run would terminate the program.
     try {
         work();
+    } catch (const DatabaseOpenError &e) {
+        flushProgress();
+        reportProblem(m_form, QString::fromUtf8(e.what()));
     } catch (const std::exception &e) {
         fail(QString::fromUtf8(e.what()));
     } catch (...) {

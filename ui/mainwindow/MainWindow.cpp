@@ -482,7 +482,7 @@ void MainWindow::onMainTreeItemSelected(const QItemSelection &, const QItemSelec
         m_ui->treeContacts->clearSelection();
         m_ui->wdContactInfo->clearDisplay();
     } catch (const std::exception &e) {
-        showError(QString::fromUtf8(e.what()));
+        showFailure(e);
         // Drop the current node first: while it is current, clearing the selection would load
         // it again and fail again.
         m_ui->treeMain->selectionModel()->clearCurrentIndex();
@@ -510,7 +510,7 @@ void MainWindow::showSelectedContact(const QModelIndex &index)
             m_ui->wdContactInfo->showContact(contact);
     } catch (const std::exception &e) {
         m_ui->wdContactInfo->clearDisplay();
-        showError(QString::fromUtf8(e.what()));
+        showFailure(e);
     }
 }
 
@@ -552,7 +552,7 @@ void MainWindow::onBtnSearchPressed()
         }
         enableActions(sel);
     } catch (const std::exception &e) {
-        showError(QString::fromUtf8(e.what()));
+        showFailure(e);
     }
 }
 

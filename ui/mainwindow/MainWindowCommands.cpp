@@ -113,7 +113,7 @@ MainWindow::CommandContacts MainWindow::commandContacts(bool selectedRowsOnly)
         result.source = sel.dbNode;
         result.ok = true;
     } catch (const std::exception &e) {
-        showError(QString::fromUtf8(e.what()));
+        showFailure(e);
     }
     return result;
 }
