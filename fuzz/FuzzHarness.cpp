@@ -10,7 +10,6 @@
 #include "files/import/CSVImport.h"
 #include "files/import/ContactFileImporter.h"
 #include "files/import/VCardImport.h"
-#include "files/import/VCardReader.h"
 #include "ios/IOSSyncContactHandler.h"
 #include "ios/PlistValue.h"
 #include "itunes/ItunesBackupFolder.h"
@@ -113,7 +112,7 @@ void fuzzVCard(const uint8_t *data, size_t size)
 {
     const QByteArray bytes = bytesOf(data, size);
     // The same test the file import makes before reading.
-    if (!bytes.trimmed().isEmpty() && !VCardReader::looksLikeVCard(bytes))
+    if (!VCardImport::isImportable(bytes))
         return;
     VCardImport importer;
     importer.openData(bytes);
