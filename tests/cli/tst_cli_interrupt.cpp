@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
 #include <QTest>
 
 #include <csignal>
@@ -53,6 +54,7 @@ class TestCliInterrupt final : public QObject
     QString m_base;       // the database before: the three sample contacts
     QString m_full;       // the same after the whole import
     qint64 m_importMs = 0;
+    QHash<QString, qint64> m_exportMs; // by format
 
     [[nodiscard]] int contactCount(const QString &name) const
     {
@@ -166,6 +168,61 @@ private slots:
                 QCOMPARE(contactCount(target), 3);
         }
         checkDatabase(target, 3, 3 + kCards);
+    }
+
+    void exportStopped_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<double>("moment"); // of the whole export's time
+        for (const char *format : {"vcf", "html"}) {
+            for (const double moment : {0.2, 0.6, 0.9})
+                QTest::addRow("%s at %.2f", format, moment) << QString::fromLatin1(format) << moment;
+        }
+    }
+
+    // Ctrl-C during an export: it stops, says so, and leaves the file that was there before,
+    // or the whole new one if it had finished; never a part, nor pictures of its own.
+    void exportStopped()
+    {
+        QFETCH(QString, format);
+        QFETCH(double, moment);
+        const QString folder = m_sandbox->homePath() + QStringLiteral("/export-") + format;
+        QDir(folder).removeRecursively();
+        QVERIFY(QDir().mkpath(folder));
+        const QString file = folder + QStringLiteral("/book.") + format;
+        const QStringList arguments{QStringLiteral("export"), m_full, file};
+        if (!m_exportMs.contains(format)) {
+            QElapsedTimer clock;
+            clock.start();
+            const CliRun run = m_sandbox->run(arguments);
+            m_exportMs.insert(format, clock.elapsed());
+            QVERIFY2(run.exitCode == 0, run.describe());
+            QDir(folder).removeRecursively();
+            QVERIFY(QDir().mkpath(folder));
+        }
+        const std::unique_ptr<QProcess> process = m_sandbox->start(arguments);
+        QVERIFY(process->waitForStarted(30000));
+        QTest::qWait(int(m_exportMs.value(format) * moment));
+        const bool finishedFirst = process->state() == QProcess::NotRunning;
+        if (!finishedFirst)
+            ::kill(pid_t(process->processId()), SIGINT);
+        QVERIFY(finishedFirst || process->waitForFinished(120000));
+        const QString err = QString::fromUtf8(process->readAllStandardError());
+        QCOMPARE(process->exitStatus(), QProcess::NormalExit);
+        const int code = process->exitCode();
+        QVERIFY2(code == 0 || code == 128 + SIGINT, qPrintable(QString::number(code) + u' ' + err));
+        if (code != 0) {
+            qInfo("stopped by the signal");
+            QCOMPARE(err, QStringLiteral("contact-porter-cli: export interrupted, nothing was written\n"));
+            QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+        } else {
+            // Finished before the signal: the whole book.
+            const QString page = format == u"html" ? file + u'/' + QFileInfo(file).fileName() : file;
+            QFile written(page);
+            QVERIFY(written.open(QIODevice::ReadOnly));
+            const QByteArray text = written.readAll();
+            QCOMPARE(text.count(format == u"html" ? "class=\"photo\"" : "BEGIN:VCARD"), 3 + kCards);
+        }
     }
 
 private:
