@@ -16,7 +16,6 @@
 #include <QTest>
 
 #include <csignal>
-#include <sqlite3.h>
 
 using namespace clitest;
 
@@ -25,23 +24,6 @@ namespace {
 constexpr int kCards = 20000;
 constexpr int kSmallBook = 45;
 const QString kSerial = QStringLiteral("R58M40KILLME");
-
-QString integrity(const QString &path)
-{
-    sqlite3 *db = nullptr;
-    QString result;
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt *stmt = nullptr;
-        if (sqlite3_prepare_v2(db, "pragma integrity_check", -1, &stmt, nullptr) == SQLITE_OK
-            && sqlite3_step(stmt) == SQLITE_ROW)
-            result = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
-        sqlite3_finalize(stmt);
-    } else {
-        result = QString::fromUtf8(sqlite3_errmsg(db));
-    }
-    sqlite3_close(db);
-    return result;
-}
 
 } // namespace
 
@@ -73,6 +55,36 @@ class TestCliInterrupt final : public QObject
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
     }
 
+    // How a command started and given a signal after a while ended.
+    struct Stopped
+    {
+        bool ended = false;         // it started and ended within the time limits
+        bool finishedFirst = false; // it ended before the signal was due
+        bool byHandler = false;     // it ended by itself (its handler), not by the signal's default
+        int exitCode = -1;
+        QString err;
+    };
+
+    [[nodiscard]] Stopped signalAfter(const QStringList &arguments, int delayMs, int signal) const
+    {
+        Stopped stopped;
+        const std::unique_ptr<QProcess> process = m_sandbox->start(arguments);
+        if (!process->waitForStarted(30000))
+            return stopped;
+        QTest::qWait(delayMs);
+        stopped.finishedFirst = process->state() == QProcess::NotRunning;
+        if (!stopped.finishedFirst)
+            ::kill(pid_t(process->processId()), signal);
+        // waitForFinished() is false for a process already seen to end.
+        if (!stopped.finishedFirst && !process->waitForFinished(120000))
+            return stopped;
+        stopped.byHandler = process->exitStatus() == QProcess::NormalExit;
+        stopped.exitCode = process->exitCode();
+        stopped.err = QString::fromUtf8(process->readAllStandardError());
+        stopped.ended = true;
+        return stopped;
+    }
+
     // After whatever happened: readable by every command, intact, before or after.
     void checkDatabase(const QString &name, int before, int after)
     {
@@ -81,7 +93,7 @@ class TestCliInterrupt final : public QObject
                  qPrintable(QStringLiteral("%1 contacts, expected %2 or %3").arg(count).arg(before).arg(after)));
         const CliRun dbs = m_sandbox->run({QStringLiteral("dbs")});
         QVERIFY2(dbs.exitCode == 0 && dbs.outText().contains(name + u'\t' + QString::number(count)), dbs.describe());
-        QCOMPARE(integrity(m_sandbox->dbPath(name)), QStringLiteral("ok"));
+        QCOMPARE(integrityCheck(m_sandbox->dbPath(name)), QStringLiteral("ok"));
     }
 
 private slots:
@@ -144,22 +156,15 @@ private slots:
             ? QStringList{QStringLiteral("import"), m_cards, target}
             : QStringList{QStringLiteral("copy"), m_full, target};
 
-        const std::unique_ptr<QProcess> process = m_sandbox->start(arguments);
-        QVERIFY(process->waitForStarted(30000));
-        QTest::qWait(int(m_importMs * moment));
-        const bool finishedFirst = process->state() == QProcess::NotRunning;
-        if (!finishedFirst)
-            ::kill(pid_t(process->processId()), signal);
-        // waitForFinished() is false for a process already seen to end.
-        QVERIFY(finishedFirst || process->waitForFinished(120000));
-        const QString err = QString::fromUtf8(process->readAllStandardError());
+        const Stopped stopped = signalAfter(arguments, int(m_importMs * moment), signal);
+        QVERIFY2(stopped.ended, "the command did not start or end");
+        const QString &err = stopped.err;
 
         // On a slow machine the signal can come before the program has set up its handlers;
         // then it ends as the signal's default does, like a kill.
-        const bool stoppedByHandler = process->exitStatus() == QProcess::NormalExit;
-        if (signal != SIGKILL && !finishedFirst && stoppedByHandler) {
+        if (signal != SIGKILL && !stopped.finishedFirst && stopped.byHandler) {
             // Stopped: it rolled back and said so, or it had finished; no journal either way.
-            const int code = process->exitCode();
+            const int code = stopped.exitCode;
             QVERIFY2(code == 0 || code == 128 + signal, qPrintable(QString::number(code) + u' ' + err));
             if (code != 0)
                 QVERIFY2(err.contains(QStringLiteral("interrupted")), qPrintable(err));
@@ -200,16 +205,11 @@ private slots:
             QDir(folder).removeRecursively();
             QVERIFY(QDir().mkpath(folder));
         }
-        const std::unique_ptr<QProcess> process = m_sandbox->start(arguments);
-        QVERIFY(process->waitForStarted(30000));
-        QTest::qWait(int(m_exportMs.value(format) * moment));
-        const bool finishedFirst = process->state() == QProcess::NotRunning;
-        if (!finishedFirst)
-            ::kill(pid_t(process->processId()), SIGINT);
-        QVERIFY(finishedFirst || process->waitForFinished(120000));
-        const QString err = QString::fromUtf8(process->readAllStandardError());
-        QCOMPARE(process->exitStatus(), QProcess::NormalExit);
-        const int code = process->exitCode();
+        const Stopped stopped = signalAfter(arguments, int(m_exportMs.value(format) * moment), SIGINT);
+        QVERIFY2(stopped.ended, "the export did not start or end");
+        const QString &err = stopped.err;
+        QVERIFY2(stopped.byHandler, qPrintable(err));
+        const int code = stopped.exitCode;
         QVERIFY2(code == 0 || code == 128 + SIGINT, qPrintable(QString::number(code) + u' ' + err));
         if (code != 0) {
             qInfo("stopped by the signal");
@@ -303,14 +303,9 @@ private slots:
             return;
         putSmallCache();
 
-        const std::unique_ptr<QProcess> process = m_sandbox->start(readArguments());
-        QVERIFY(process->waitForStarted(30000));
-        QTest::qWait(int(m_readMs * moment));
-        const bool finishedFirst = process->state() == QProcess::NotRunning;
-        if (!finishedFirst)
-            ::kill(pid_t(process->processId()), signal);
-        QVERIFY(finishedFirst || process->waitForFinished(120000));
-        const QString err = QString::fromUtf8(process->readAllStandardError());
+        const Stopped stopped = signalAfter(readArguments(), int(m_readMs * moment), signal);
+        QVERIFY2(stopped.ended, "the read did not start or end");
+        const QString &err = stopped.err;
 
         const int count = contactCountAt(m_cachePath);
         QVERIFY2(count == kSmallBook || count == kCards, qPrintable(QStringLiteral("%1 contacts, expected %2 or %3; %4")
@@ -318,10 +313,9 @@ private slots:
                                                                          .arg(kSmallBook)
                                                                          .arg(kCards)
                                                                          .arg(err)));
-        QCOMPARE(integrity(m_cachePath), QStringLiteral("ok"));
-        const bool stoppedByHandler = process->exitStatus() == QProcess::NormalExit;
-        if (signal != SIGKILL && !finishedFirst && stoppedByHandler) {
-            const int code = process->exitCode();
+        QCOMPARE(integrityCheck(m_cachePath), QStringLiteral("ok"));
+        if (signal != SIGKILL && !stopped.finishedFirst && stopped.byHandler) {
+            const int code = stopped.exitCode;
             QVERIFY2(code == 0 || code == 128 + signal, qPrintable(QString::number(code) + u' ' + err));
             if (code == 128 + signal) {
                 QVERIFY2(err.contains(QStringLiteral("reading interrupted, the last complete read is kept")), qPrintable(err));
