@@ -81,6 +81,14 @@ AndroidContactReader::Outcome AndroidContactReader::run()
         return Outcome::Canceled;
 
     report(tr("IDS_SYNC_BACKING"), 0, 0);
+    return receive(socket);
+}
+
+AndroidContactReader::Outcome AndroidContactReader::receive(QIODevice &socket)
+{
+    using namespace simpleprotocol;
+    m_total = 0;
+    m_received = 0;
     const PageCacheLimit pageCache(m_cache);
     LocalDb::Transaction transaction(m_cache);
     try {

@@ -8,6 +8,7 @@
 #include <functional>
 
 class AndroidContactsDb;
+class QIODevice;
 
 // Reads a whole Android phone into its contact cache: makes sure the companion is installed,
 // asks it to send, and stores what it sends inside one transaction, committed only when the
@@ -28,6 +29,9 @@ public:
 
     // Throws std::exception with the message to show; the cache is then as it was before.
     Outcome run();
+    // The conversation alone, on a connection to the phone's sending service (run() makes it);
+    // the same contract. Also what the fuzzer drives.
+    Outcome receive(QIODevice &connection);
 
     struct Refreshed
     {

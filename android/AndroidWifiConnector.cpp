@@ -26,6 +26,8 @@ void AndroidWifiConnector::hello(const QString &address)
 {
     m_address = address;
     QTcpSocket socket;
+    // Room for the longest answer and more, so that a longer one is seen to be too long.
+    socket.setReadBufferSize(2 * kGreetingAnswerBytes);
     socket.connectToHost(address, quint16(m_greetingPort));
     if (!socket.waitForConnected(companion::kConnectTimeoutMs))
         throw WifiServiceTimeoutException(socket.error());

@@ -7,6 +7,7 @@
 #include "core/folders/DataFolders.h"
 #include "cli/AndroidTarget.h"
 #include "cli/CliError.h"
+#include "cli/Interruption.h"
 #include "core/localdb/ContactCopy.h"
 #include "cli/ContactJson.h"
 #include "cli/DbResolver.h"
@@ -99,18 +100,22 @@ void AndroidWriteCommand::execute(const CliInvocation &invocation, QTextStream &
     TerminalProgress terminal(dryRun ? QStringLiteral("Merging") : QStringLiteral("Transferring"));
     AndroidContactWriter::Hooks hooks;
     hooks.progress = [&terminal](const QString &, int percent, const QString &) { terminal.update(percent, 100); };
+    hooks.canceled = interruption::requested;
     AndroidContactsDb cache(writePath, connector);
     AndroidContactWriter writer(cache, port, hooks);
+    AndroidContactWriter::Outcome outcome = AndroidContactWriter::Outcome::Done;
     try {
-        if (dryRun)
-            (void)writer.dryRun(writerSource);
-        else
-            (void)writer.run(writerSource);
+        outcome = dryRun ? writer.dryRun(writerSource) : writer.run(writerSource);
     } catch (const std::exception &e) {
         throw CliError::failure(QStringLiteral("transfer failed, the phone's cache is unchanged: %1")
                                     .arg(QString::fromUtf8(e.what())));
     }
     cache.close();
+    if (outcome == AndroidContactWriter::Outcome::Canceled) {
+        throw CliError::interrupted(interruption::signalNumber(),
+                                    QStringLiteral("transfer interrupted, the phone's cache is unchanged; the phone may "
+                                                   "hold part of what was sent: read it again to see"));
+    }
 
     const AndroidContactWriter::Plan &plan = writer.plan();
     const qsizetype transferred = plan.processed - plan.merged;

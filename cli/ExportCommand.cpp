@@ -3,6 +3,7 @@
 #include "cli/CliError.h"
 #include "cli/DbResolver.h"
 #include "cli/GroupLookup.h"
+#include "cli/Interruption.h"
 #include "cli/TerminalProgress.h"
 #include "files/export/ContactFileExporter.h"
 #include "files/export/ContactSource.h"
@@ -78,11 +79,14 @@ void ExportCommand::execute(const CliInvocation &invocation, QTextStream &out)
         TerminalProgress progress(QStringLiteral("Exporting"));
         result = ContactFileExporter::run(contacts, *format, path, [&progress](qsizetype current, qsizetype total) {
             progress.update(current, total);
-            return true;
+            return !interruption::requested();
         });
     } catch (const std::exception &e) {
         throw CliError::failure(QStringLiteral("export failed: %1").arg(QString::fromUtf8(e.what())));
     }
+    // A canceled export has removed what it wrote; an existing file is as it was.
+    if (result.canceled && interruption::requested())
+        throw CliError::interrupted(interruption::signalNumber(), QStringLiteral("export interrupted, nothing was written"));
 
     if (invocation.json()) {
         writeJson(out, QJsonObject{{QStringLiteral("database"), database->path()},

@@ -1,16 +1,14 @@
 #include "fuzz/FuzzHarness.h"
 
-#include "android/AndroidRecordFormat.h"
+#include "android/AndroidContactReader.h"
+#include "android/AndroidContactsDb.h"
 #include "android/SimpleProtocol.h"
 #include "core/localdb/LocalDb.h"
 #include "core/localdb/LocalDbCombineRule.h"
 #include "core/localdb/Sqlite3Exception.h"
-#include "core/model/ContactFormat.h"
-#include "core/model/EntityType.h"
 #include "files/import/CSVImport.h"
 #include "files/import/ContactFileImporter.h"
 #include "files/import/VCardImport.h"
-#include "files/import/VCardReader.h"
 #include "ios/IOSSyncContactHandler.h"
 #include "ios/PlistValue.h"
 #include "itunes/ItunesBackupFolder.h"
@@ -19,7 +17,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QHash>
 #include <QLoggingCategory>
 #include <QTemporaryDir>
 
@@ -41,7 +38,7 @@ struct Scratch
 {
     QTemporaryDir dir;
     std::unique_ptr<LocalDb> book;     // the local databases' rule, as file imports use
-    std::unique_ptr<LocalDb> phone;    // the phone caches' rule
+    std::unique_ptr<AndroidContactsDb> phone; // a phone's cache, without a phone
     std::unique_ptr<LocalDb> iphone;   // the iPhone cache's rule
     QString backupFolder;
 
@@ -50,11 +47,10 @@ struct Scratch
         if (!dir.isValid())
             qFatal("fuzz harness: no temporary folder");
         book = std::make_unique<LocalDb>(dir.filePath(QStringLiteral("book.db")));
-        phone = std::make_unique<LocalDb>(dir.filePath(QStringLiteral("phone.db")),
-                                          std::make_shared<LocalDbCombineRule>());
+        phone = std::make_unique<AndroidContactsDb>(dir.filePath(QStringLiteral("phone.db")), nullptr);
         iphone = std::make_unique<LocalDb>(dir.filePath(QStringLiteral("iphone.db")),
                                            std::make_shared<IOSContactCombineRule>());
-        for (LocalDb *db : {book.get(), phone.get(), iphone.get()})
+        for (LocalDb *db : {book.get(), static_cast<LocalDb *>(phone.get()), iphone.get()})
             db->create();
         backupFolder = dir.filePath(QStringLiteral("backup"));
         QDir().mkpath(backupFolder);
@@ -113,7 +109,7 @@ void fuzzVCard(const uint8_t *data, size_t size)
 {
     const QByteArray bytes = bytesOf(data, size);
     // The same test the file import makes before reading.
-    if (!bytes.trimmed().isEmpty() && !VCardReader::looksLikeVCard(bytes))
+    if (!VCardImport::isImportable(bytes))
         return;
     VCardImport importer;
     importer.openData(bytes);
@@ -134,55 +130,34 @@ void fuzzCsv(const uint8_t *data, size_t size)
 void fuzzAndroid(const uint8_t *data, size_t size)
 {
     using namespace simpleprotocol;
+    // The phone's side of the connection; what the reader answers ("$batch:") goes nowhere.
+    class PhoneBytes final : public QBuffer
+    {
+    public:
+        using QBuffer::QBuffer;
+
+    protected:
+        qint64 writeData(const char *, qint64 length) override { return length; }
+    };
     QByteArray bytes = bytesOf(data, size);
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadWrite); // the reader answers "$batch:" on the same connection
+    PhoneBytes connection(&bytes);
+    connection.open(QIODevice::ReadWrite);
     Limits limits;
     limits.idleMs = 0;
     limits.maxLineBytes = 64 * 1024; // small, so that the limit is reached too
-    LocalDb &db = *scratch().phone;
+    AndroidContactsDb &db = *scratch().phone;
+    AndroidContactReader reader(db, 0, {}, limits);
     try {
-        inRolledBackTransaction(db, [&] {
-            QHash<qint64, qint64> contactIds;
-            QList<QByteArrayView> parts;
-            for (;;) {
-                const QByteArray line = readCommandBytes(buffer, limits);
-                if (line.startsWith("$device:")) {
-                    (void)fromBase64Text(QByteArrayView(line).sliced(8));
-                } else if (line.startsWith("$version:") || line.startsWith("$count:")) {
-                    (void)QByteArrayView(line).sliced(line.indexOf(':') + 1).toLongLong();
-                } else if (line.startsWith("$bye:")) {
-                    return;
-                } else if (line.startsWith("$ent:")) {
-                    androidrecord::splitFields(QByteArrayView(line).sliced(5), parts);
-                    int typeCode = 0;
-                    qint64 contactKey = 0;
-                    if (!androidrecord::parseEntityId(parts.first(), &typeCode, &contactKey))
-                        return; // the reader stops with "Invalid:" here
-                    const std::optional<pim::EntityType> type = pim::entityTypeOf(typeCode);
-                    const QString srcId = QString::fromLatin1(parts.first());
-                    Entity entity(0, srcId);
-                    if (type)
-                        androidrecord::decodeEntity(parts, *type, entity);
-                    if (type == pim::ENTITY_NAME) {
-                        Contact contact(0, srcId, formatFullName(entity));
-                        db.insertContact(contact);
-                        contactIds.insert(contactKey, contact.id());
-                    } else if (type == pim::ENTITY_GROUP && !entity.text(pim::group::Name).isEmpty()) {
-                        entity.setValue(pim::group::RowId, db.ensureGroup(entity.text(pim::group::Name)));
-                    }
-                    const qint64 contactId = contactIds.value(contactKey, 0);
-                    if (contactId != 0)
-                        db.insertEntity(contactId, LocalDb::storableType(typeCode), entity);
-                }
-            }
-        });
+        inRolledBackTransaction(db, [&] { (void)reader.receive(connection); });
     } catch (const SocketDataTransferException &) {
         // The input ended or a line was too long: a broken connection.
     } catch (const RemoteException &) {
         // "$error:" from the phone.
     } catch (const Sqlite3Exception &) {
         // An entity type this program does not know: the store refuses it and the read fails.
+    } catch (const std::runtime_error &) {
+        // What the reader refuses with a message: a bad record, an old companion, another
+        // protocol, more contacts than announced.
     }
 }
 

@@ -9,7 +9,9 @@
 #include <QFile>
 #include <QHash>
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 
 namespace {
 
@@ -621,10 +623,17 @@ PropertyHandler handlerOf(QByteArrayView name)
 
 } // namespace
 
+bool VCardImport::isImportable(const QByteArray &data)
+{
+    // Not data.trimmed(): that would copy the whole file to look at its first bytes.
+    const bool blank = std::all_of(data.cbegin(), data.cend(), [](char c) { return std::isspace(uchar(c)) != 0; });
+    return blank || VCardReader::looksLikeVCard(data);
+}
+
 void VCardImport::open(const QString &path)
 {
     const QByteArray data = readImportFile(path);
-    if (!data.trimmed().isEmpty() && !VCardReader::looksLikeVCard(data))
+    if (!isImportable(data))
         throw ImportError(QStringLiteral("%1 is not a vCard file: it holds no BEGIN:VCARD line.")
                               .arg(QDir::toNativeSeparators(path)));
     openData(data);

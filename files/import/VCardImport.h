@@ -10,6 +10,8 @@
 class VCardImport final : public AbsImport
 {
 public:
+    // Empty (or only blanks) or holding a BEGIN:VCARD line: what open() reads rather than refuses.
+    [[nodiscard]] static bool isImportable(const QByteArray &data);
     void open(const QString &path) override;
     // The same from bytes already in memory (tests, benchmarks).
     void openData(const QByteArray &data);

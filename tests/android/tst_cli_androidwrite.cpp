@@ -8,6 +8,8 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 
+#include <csignal>
+
 using namespace androidtest;
 
 namespace {
@@ -112,6 +114,43 @@ private slots:
         QCOMPARE(again.out, QStringLiteral("0 transferred, 30 merged\n"));
         const QList<QByteArray> lines = phone.received();
         QVERIFY2(lines.size() == linesAfterFirst, lines.value(linesAfterFirst + 1).left(120).constData());
+    }
+
+    // Ctrl-C in the middle of a transfer stops it: the command says so, exits 130, and the
+    // phone's cache is what the reading before the transfer made of the phone.
+    void stoppedTransferLeavesTheCache()
+    {
+        SimulatedPhone phone(0);
+        const QString db = phone.filePath(QStringLiteral("book.db"));
+        {
+            LocalDb book(db);
+            book.create();
+            LocalDb::Transaction transaction(book);
+            for (const Contact &contact : phone.sourceContacts(3000, 0))
+                (void)book.saveContacts(contact);
+            transaction.commit();
+        }
+        QProcess process;
+        process.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
+        process.start(QStringLiteral(QCP_BINARY_DIR "/cli/contact-porter-cli"),
+                      {QStringLiteral("android-write"), db, SimulatedPhone::kSerial, QStringLiteral("--port"),
+                       QString::number(phone.port())});
+        QVERIFY(process.waitForStarted(30000));
+        // Once the phone has taken a few batches.
+        QTRY_VERIFY_WITH_TIMEOUT(phone.received().size() > 200 || process.state() == QProcess::NotRunning, 120000);
+        QVERIFY2(process.state() == QProcess::Running, "the transfer ended before it could be stopped");
+        ::kill(pid_t(process.processId()), SIGINT);
+        QVERIFY(process.waitForFinished(60000));
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 128 + SIGINT);
+        // After the writer's debug lines.
+        const QString err = QString::fromUtf8(process.readAllStandardError());
+        QVERIFY2(err.endsWith(QStringLiteral("\ncontact-porter-cli: transfer interrupted, the phone's cache is unchanged; "
+                                             "the phone may hold part of what was sent: read it again to see\n")),
+                 qPrintable(err.right(300)));
+        LocalDb cache(phone.filePath(QStringLiteral("QuillMarten/7C2B90E4A1D35F68B04E9DA17F3C5E21/android_cache/"))
+                      + SimulatedPhone::kSerial);
+        QCOMPARE(contactCount(cache), 0);
     }
 
     void phoneCacheIsNoSource()

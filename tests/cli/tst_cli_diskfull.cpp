@@ -9,28 +9,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <sqlite3.h>
 
 using namespace clitest;
 
 namespace {
-
-QString integrity(const QString &path)
-{
-    sqlite3 *db = nullptr;
-    QString result;
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt *stmt = nullptr;
-        if (sqlite3_prepare_v2(db, "pragma integrity_check", -1, &stmt, nullptr) == SQLITE_OK
-            && sqlite3_step(stmt) == SQLITE_ROW)
-            result = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
-        sqlite3_finalize(stmt);
-    } else {
-        result = QString::fromUtf8(sqlite3_errmsg(db));
-    }
-    sqlite3_close(db);
-    return result;
-}
 
 // Every file under a folder, relative to it.
 QStringList filesUnder(const QString &folder)
@@ -146,7 +128,7 @@ private slots:
         QCOMPARE(run.exitCode, 1);
         QCOMPARE(run.errText(), QStringLiteral("contact-porter-cli: ") + message + u'\n');
         QCOMPARE(contactCount(target), 3);
-        QCOMPARE(integrity(target), QStringLiteral("ok"));
+        QCOMPARE(integrityCheck(target), QStringLiteral("ok"));
         QCOMPARE(filesUnder(m_mountPoint.path()), (QStringList{QStringLiteral(".filler"), QStringLiteral("book.db")}));
     }
 

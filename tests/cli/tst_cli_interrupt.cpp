@@ -12,10 +12,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
 #include <QTest>
 
 #include <csignal>
-#include <sqlite3.h>
 
 using namespace clitest;
 
@@ -24,23 +24,6 @@ namespace {
 constexpr int kCards = 20000;
 constexpr int kSmallBook = 45;
 const QString kSerial = QStringLiteral("R58M40KILLME");
-
-QString integrity(const QString &path)
-{
-    sqlite3 *db = nullptr;
-    QString result;
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt *stmt = nullptr;
-        if (sqlite3_prepare_v2(db, "pragma integrity_check", -1, &stmt, nullptr) == SQLITE_OK
-            && sqlite3_step(stmt) == SQLITE_ROW)
-            result = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
-        sqlite3_finalize(stmt);
-    } else {
-        result = QString::fromUtf8(sqlite3_errmsg(db));
-    }
-    sqlite3_close(db);
-    return result;
-}
 
 } // namespace
 
@@ -53,6 +36,7 @@ class TestCliInterrupt final : public QObject
     QString m_base;       // the database before: the three sample contacts
     QString m_full;       // the same after the whole import
     qint64 m_importMs = 0;
+    QHash<QString, qint64> m_exportMs; // by format
 
     [[nodiscard]] int contactCount(const QString &name) const
     {
@@ -71,6 +55,36 @@ class TestCliInterrupt final : public QObject
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
     }
 
+    // How a command started and given a signal after a while ended.
+    struct Stopped
+    {
+        bool ended = false;         // it started and ended within the time limits
+        bool finishedFirst = false; // it ended before the signal was due
+        bool byHandler = false;     // it ended by itself (its handler), not by the signal's default
+        int exitCode = -1;
+        QString err;
+    };
+
+    [[nodiscard]] Stopped signalAfter(const QStringList &arguments, int delayMs, int signal) const
+    {
+        Stopped stopped;
+        const std::unique_ptr<QProcess> process = m_sandbox->start(arguments);
+        if (!process->waitForStarted(30000))
+            return stopped;
+        QTest::qWait(delayMs);
+        stopped.finishedFirst = process->state() == QProcess::NotRunning;
+        if (!stopped.finishedFirst)
+            ::kill(pid_t(process->processId()), signal);
+        // waitForFinished() is false for a process already seen to end.
+        if (!stopped.finishedFirst && !process->waitForFinished(120000))
+            return stopped;
+        stopped.byHandler = process->exitStatus() == QProcess::NormalExit;
+        stopped.exitCode = process->exitCode();
+        stopped.err = QString::fromUtf8(process->readAllStandardError());
+        stopped.ended = true;
+        return stopped;
+    }
+
     // After whatever happened: readable by every command, intact, before or after.
     void checkDatabase(const QString &name, int before, int after)
     {
@@ -79,7 +93,7 @@ class TestCliInterrupt final : public QObject
                  qPrintable(QStringLiteral("%1 contacts, expected %2 or %3").arg(count).arg(before).arg(after)));
         const CliRun dbs = m_sandbox->run({QStringLiteral("dbs")});
         QVERIFY2(dbs.exitCode == 0 && dbs.outText().contains(name + u'\t' + QString::number(count)), dbs.describe());
-        QCOMPARE(integrity(m_sandbox->dbPath(name)), QStringLiteral("ok"));
+        QCOMPARE(integrityCheck(m_sandbox->dbPath(name)), QStringLiteral("ok"));
     }
 
 private slots:
@@ -142,22 +156,15 @@ private slots:
             ? QStringList{QStringLiteral("import"), m_cards, target}
             : QStringList{QStringLiteral("copy"), m_full, target};
 
-        const std::unique_ptr<QProcess> process = m_sandbox->start(arguments);
-        QVERIFY(process->waitForStarted(30000));
-        QTest::qWait(int(m_importMs * moment));
-        const bool finishedFirst = process->state() == QProcess::NotRunning;
-        if (!finishedFirst)
-            ::kill(pid_t(process->processId()), signal);
-        // waitForFinished() is false for a process already seen to end.
-        QVERIFY(finishedFirst || process->waitForFinished(120000));
-        const QString err = QString::fromUtf8(process->readAllStandardError());
+        const Stopped stopped = signalAfter(arguments, int(m_importMs * moment), signal);
+        QVERIFY2(stopped.ended, "the command did not start or end");
+        const QString &err = stopped.err;
 
         // On a slow machine the signal can come before the program has set up its handlers;
         // then it ends as the signal's default does, like a kill.
-        const bool stoppedByHandler = process->exitStatus() == QProcess::NormalExit;
-        if (signal != SIGKILL && !finishedFirst && stoppedByHandler) {
+        if (signal != SIGKILL && !stopped.finishedFirst && stopped.byHandler) {
             // Stopped: it rolled back and said so, or it had finished; no journal either way.
-            const int code = process->exitCode();
+            const int code = stopped.exitCode;
             QVERIFY2(code == 0 || code == 128 + signal, qPrintable(QString::number(code) + u' ' + err));
             if (code != 0)
                 QVERIFY2(err.contains(QStringLiteral("interrupted")), qPrintable(err));
@@ -166,6 +173,56 @@ private slots:
                 QCOMPARE(contactCount(target), 3);
         }
         checkDatabase(target, 3, 3 + kCards);
+    }
+
+    void exportStopped_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<double>("moment"); // of the whole export's time
+        for (const char *format : {"vcf", "html"}) {
+            for (const double moment : {0.2, 0.6, 0.9})
+                QTest::addRow("%s at %.2f", format, moment) << QString::fromLatin1(format) << moment;
+        }
+    }
+
+    // Ctrl-C during an export: it stops, says so, and leaves the file that was there before,
+    // or the whole new one if it had finished; never a part, nor pictures of its own.
+    void exportStopped()
+    {
+        QFETCH(QString, format);
+        QFETCH(double, moment);
+        const QString folder = m_sandbox->homePath() + QStringLiteral("/export-") + format;
+        QDir(folder).removeRecursively();
+        QVERIFY(QDir().mkpath(folder));
+        const QString file = folder + QStringLiteral("/book.") + format;
+        const QStringList arguments{QStringLiteral("export"), m_full, file};
+        if (!m_exportMs.contains(format)) {
+            QElapsedTimer clock;
+            clock.start();
+            const CliRun run = m_sandbox->run(arguments);
+            m_exportMs.insert(format, clock.elapsed());
+            QVERIFY2(run.exitCode == 0, run.describe());
+            QDir(folder).removeRecursively();
+            QVERIFY(QDir().mkpath(folder));
+        }
+        const Stopped stopped = signalAfter(arguments, int(m_exportMs.value(format) * moment), SIGINT);
+        QVERIFY2(stopped.ended, "the export did not start or end");
+        const QString &err = stopped.err;
+        QVERIFY2(stopped.byHandler, qPrintable(err));
+        const int code = stopped.exitCode;
+        QVERIFY2(code == 0 || code == 128 + SIGINT, qPrintable(QString::number(code) + u' ' + err));
+        if (code != 0) {
+            qInfo("stopped by the signal");
+            QCOMPARE(err, QStringLiteral("contact-porter-cli: export interrupted, nothing was written\n"));
+            QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+        } else {
+            // Finished before the signal: the whole book.
+            const QString page = format == u"html" ? file + u'/' + QFileInfo(file).fileName() : file;
+            QFile written(page);
+            QVERIFY(written.open(QIODevice::ReadOnly));
+            const QByteArray text = written.readAll();
+            QCOMPARE(text.count(format == u"html" ? "class=\"photo\"" : "BEGIN:VCARD"), 3 + kCards);
+        }
     }
 
 private:
@@ -246,14 +303,9 @@ private slots:
             return;
         putSmallCache();
 
-        const std::unique_ptr<QProcess> process = m_sandbox->start(readArguments());
-        QVERIFY(process->waitForStarted(30000));
-        QTest::qWait(int(m_readMs * moment));
-        const bool finishedFirst = process->state() == QProcess::NotRunning;
-        if (!finishedFirst)
-            ::kill(pid_t(process->processId()), signal);
-        QVERIFY(finishedFirst || process->waitForFinished(120000));
-        const QString err = QString::fromUtf8(process->readAllStandardError());
+        const Stopped stopped = signalAfter(readArguments(), int(m_readMs * moment), signal);
+        QVERIFY2(stopped.ended, "the read did not start or end");
+        const QString &err = stopped.err;
 
         const int count = contactCountAt(m_cachePath);
         QVERIFY2(count == kSmallBook || count == kCards, qPrintable(QStringLiteral("%1 contacts, expected %2 or %3; %4")
@@ -261,10 +313,9 @@ private slots:
                                                                          .arg(kSmallBook)
                                                                          .arg(kCards)
                                                                          .arg(err)));
-        QCOMPARE(integrity(m_cachePath), QStringLiteral("ok"));
-        const bool stoppedByHandler = process->exitStatus() == QProcess::NormalExit;
-        if (signal != SIGKILL && !finishedFirst && stoppedByHandler) {
-            const int code = process->exitCode();
+        QCOMPARE(integrityCheck(m_cachePath), QStringLiteral("ok"));
+        if (signal != SIGKILL && !stopped.finishedFirst && stopped.byHandler) {
+            const int code = stopped.exitCode;
             QVERIFY2(code == 0 || code == 128 + signal, qPrintable(QString::number(code) + u' ' + err));
             if (code == 128 + signal) {
                 QVERIFY2(err.contains(QStringLiteral("reading interrupted, the last complete read is kept")), qPrintable(err));

@@ -91,16 +91,29 @@ private slots:
         QCOMPARE(boxes.seen().at(1).text, QStringLiteral("Successfully imported 0 contacts, with 3 repeated contacts merged."));
     }
 
-    void unreadableCardsAreNamedInTheSuccessText()
+    void problemsAreNamedInTheSuccessText_data()
     {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("unreadable cards") << QStringLiteral("many_cards_broken.vcf")
+                                          << QStringLiteral("Successfully imported 2 contacts. 3 cards could not be read and were skipped.");
+        QTest::newRow("a guessed character set")
+            << QStringLiteral("no_charset_windows1252.vcf")
+            << QStringLiteral("Successfully imported 1 contacts. 1 cards hold text in a missing or wrong character set, "
+                              "which may read wrongly; check them.");
+    }
+
+    // What was skipped or may read wrongly is not hidden behind a plain success.
+    void problemsAreNamedInTheSuccessText()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, text);
         ModalBoxWatcher boxes;
         TaskRunner task(nullptr, QStringLiteral("Import"));
-        ImportContactsToLocalThread worker(kData + QStringLiteral("/vcard/import/many_cards_broken.vcf"), 1, m_db.get(),
-                                           task.form());
+        ImportContactsToLocalThread worker(kData + QStringLiteral("/vcard/import/") + file, 1, m_db.get(), task.form());
         QVERIFY(task.run(worker));
         QCOMPARE(boxes.seen().size(), 1);
-        QCOMPARE(boxes.seen().at(0).text,
-                 QStringLiteral("Successfully imported 2 contacts. 3 cards could not be read and were skipped."));
+        QCOMPARE(boxes.seen().at(0).text, text);
     }
 
     void importErrors_data()

@@ -4,8 +4,11 @@
 #include "core/model/EntityType.h"
 
 #include <QDir>
+#include <QFile>
 #include <QJsonDocument>
 #include <QProcess>
+
+#include <sqlite3.h>
 
 namespace clitest {
 
@@ -105,6 +108,23 @@ void storeContacts(LocalDb &db, const QList<Contact> &contacts)
         transaction.commit();
     }
     db.close();
+}
+
+QString integrityCheck(const QString &path)
+{
+    sqlite3 *db = nullptr;
+    QString result;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt *stmt = nullptr;
+        if (sqlite3_prepare_v2(db, "pragma integrity_check", -1, &stmt, nullptr) == SQLITE_OK
+            && sqlite3_step(stmt) == SQLITE_ROW)
+            result = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
+        sqlite3_finalize(stmt);
+    } else {
+        result = QString::fromUtf8(sqlite3_errmsg(db));
+    }
+    sqlite3_close(db);
+    return result;
 }
 
 QByteArray photoBytes(int size, char seed)

@@ -61,6 +61,9 @@ private:
     testing::ScopedDataHome m_home;
 };
 
+// SQLite's own verdict on a database file ("ok" when it is whole), read without writing.
+[[nodiscard]] QString integrityCheck(const QString &path);
+
 // Builds a fixture contact; entities come from testing::entity().
 Contact makeContact(const QString &fullName, std::initializer_list<std::pair<pim::EntityType, Entity>> entities);
 // Stores the contacts with the program's own merged save, in one transaction.
