@@ -58,10 +58,19 @@ QList<std::pair<qsizetype, QString>> parseBatchAnswer(QByteArrayView argument, c
     };
     // Every "=>" is looked at once: a sent identifier ending right before it starts a mapping.
     // Identifiers come in few lengths, so each arrow costs a few lookups, not one per record.
-    QHash<QStringView, QList<qsizetype>> recordsOf;
+    // The records of an identifier: the first in recordsOf, each next one in nextSame.
+    QHash<QStringView, qsizetype> recordsOf;
+    recordsOf.reserve(sentIds.size());
+    QList<qsizetype> nextSame(sentIds.size(), -1);
     QList<qsizetype> lengths;
-    for (qsizetype i = 0; i < sentIds.size(); ++i) {
-        recordsOf[QStringView(sentIds.at(i))].append(i);
+    for (qsizetype i = sentIds.size() - 1; i >= 0; --i) {
+        const auto slot = recordsOf.find(QStringView(sentIds.at(i)));
+        if (slot == recordsOf.end()) {
+            recordsOf.insert(QStringView(sentIds.at(i)), i);
+        } else {
+            nextSame[i] = *slot;
+            *slot = i;
+        }
         if (!lengths.contains(sentIds.at(i).size()))
             lengths.append(sentIds.at(i).size());
     }
@@ -74,7 +83,7 @@ QList<std::pair<qsizetype, QString>> parseBatchAnswer(QByteArrayView argument, c
             const auto records = recordsOf.constFind(QStringView(answer).sliced(arrow - length, length));
             if (records == recordsOf.cend())
                 continue;
-            for (const qsizetype record : *records)
+            for (qsizetype record = *records; record >= 0; record = nextSame.at(record))
                 anchors.append({arrow - length, record, length + arrowText.size()});
         }
     }
@@ -98,11 +107,12 @@ QList<std::pair<qsizetype, QString>> parseBatchAnswer(QByteArrayView argument, c
         QStringView value = QStringView(answer).sliced(from, to - from);
         while (!value.isEmpty() && isSeparator(value.back()))
             value.chop(1);
-        if (!androidrecord::parseEntityId(value.toString(), nullptr)) {
+        QString newId = value.toString();
+        if (!androidrecord::parseEntityId(newId, nullptr)) {
             raise(QStringLiteral("The phone gave %1 an identifier that is not one: %2")
                       .arg(sentIds.at(anchor.record), value.left(200)));
         }
-        result.append({anchor.record, value.toString()});
+        result.append({anchor.record, std::move(newId)});
     }
     return result;
 }
@@ -123,14 +133,19 @@ void BatchWriter::begin()
 
 void BatchWriter::entity(const QString &record, qint64 contactId, qint64 entityId)
 {
-    const qsizetype comma = record.indexOf(u',');
+    entity(record.toLatin1(), contactId, entityId);
+}
+
+void BatchWriter::entity(const QByteArray &record, qint64 contactId, qint64 entityId)
+{
+    const qsizetype comma = record.indexOf(',');
     Mapping sent;
     sent.contactId = contactId;
     sent.entityId = entityId;
-    sent.oldId = comma < 0 ? record : record.left(comma);
+    sent.oldId = QString::fromLatin1(comma < 0 ? record : record.first(comma));
     m_sentIds.append(sent.oldId);
-    m_sent.append(sent);
-    simpleprotocol::writeCommand(m_device, u"$ent:", record, false, m_limits);
+    m_sent.append(std::move(sent));
+    simpleprotocol::writeCommandBytes(m_device, "$ent:", record, false, m_limits);
     ++m_lines;
 }
 

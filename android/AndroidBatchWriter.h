@@ -48,6 +48,8 @@ public:
     void begin();
     // "$ent:" + record, not flushed. contactId/entityId: the local rows the record stands for.
     void entity(const QString &record, qint64 contactId, qint64 entityId);
+    // The same with the record as its wire bytes (encodeEntityBytes).
+    void entity(const QByteArray &record, qint64 contactId, qint64 entityId);
     // A "$del:" or "$ungroup:" line, not flushed.
     void command(QStringView word, QStringView argument);
     // "$end:", flushed; reads the answer (bounded by the idle limit and the cancel check) and

@@ -55,22 +55,9 @@ QByteArray digest(const Entity &entity)
 // anyway, and until then they would make the same entity differ from the phone's.
 Contact asThePhoneHoldsIt(Contact contact)
 {
-    QList<QByteArrayView> fields;
     for (auto it = contact.entities().begin(); it != contact.entities().end(); ++it) {
-        const pim::EntityType type = it.key();
-        if (type == pim::ENTITY_PHOTO)
-            continue; // bytes travel unchanged
-        for (Entity &entity : it.value()) {
-            Entity bare = entity;
-            bare.setId(1); // any identifier: only the fields are read back
-            bare.setSrcId(QString());
-            // The record is Base64, label words and numbers: Latin-1 throughout.
-            const QByteArray record = androidrecord::encodeEntity(type, 1, 1, bare).toLatin1();
-            androidrecord::splitFields(record, fields);
-            Entity decoded(entity.id(), entity.srcId());
-            androidrecord::decodeEntity(fields, type, decoded);
-            entity = std::move(decoded);
-        }
+        for (Entity &entity : it.value())
+            entity = androidrecord::phoneForm(it.key(), entity);
     }
     return contact;
 }
@@ -95,7 +82,7 @@ struct AndroidContactWriter::Pending
     {
         qint64 contactId = 0;
         qint64 nameId = 0;
-        QString record;
+        QByteArray record;
     };
     QList<NewContact> toCreate;
     QSet<qint64> creating;
@@ -149,6 +136,12 @@ AndroidContactWriter::Outcome AndroidContactWriter::run(const Source &source)
     m_plan = {};
     try {
         LocalDb::Transaction transaction(m_cache); // rolled back unless committed below
+        // Into a cache this run may double (a first transfer above all), the indexes the merge
+        // does not read cost more kept up row by row than built again once at the end. A
+        // rollback brings them back as they were.
+        QStringList suspended;
+        if (source.count >= m_cache.contactCount())
+            suspended = m_cache.suspendIndexesForMerge();
         Pending pending;
         if (!merge(source, pending))
             return Outcome::Canceled;
@@ -157,6 +150,7 @@ AndroidContactWriter::Outcome AndroidContactWriter::run(const Source &source)
                 return Outcome::Canceled;
             send(pending);
         }
+        m_cache.restoreIndexes(suspended);
         transaction.commit();
         return Outcome::Done;
     } catch (const simpleprotocol::TransferCanceled &) {
@@ -238,7 +232,7 @@ bool AndroidContactWriter::merge(const Source &source, Pending &pending)
                 Entity unknown = name;
                 unknown.setSrcId(QString()); // whatever it held, it names nothing on this phone
                 pending.toCreate.append({stored.id(), name.id(),
-                                         androidrecord::encodeEntity(pim::ENTITY_NAME, stored.id(), stored.id(), unknown)});
+                                         androidrecord::encodeEntityBytes(pim::ENTITY_NAME, stored.id(), stored.id(), unknown)});
             }
             for (auto it = stored.entities().cbegin(); it != stored.entities().cend(); ++it) {
                 if (it.key() == pim::ENTITY_NAME)
@@ -352,7 +346,7 @@ void AndroidContactWriter::send(Pending &pending)
                         || idType != pim::code(type) || idKey != key || idKey2 != key2) {
                         entity.setSrcId(QString());
                     }
-                    batch.entity(androidrecord::encodeEntity(type, key, key2, entity), contactId, entityId);
+                    batch.entity(androidrecord::encodeEntityBytes(type, key, key2, entity), contactId, entityId);
                 }
             }
         }

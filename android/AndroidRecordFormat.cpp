@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QLatin1StringView>
 
+#include <algorithm>
 #include <limits>
 #include <span>
 
@@ -292,43 +293,60 @@ bool parseEntityId(QByteArrayView text, int *type, qint64 *contactKey, qint64 *c
 
 bool parseEntityId(const QString &text, int *type, qint64 *contactKey, qint64 *contactKey2, qint64 *entityKey)
 {
-    const QByteArray latin1 = text.toLatin1();
-    return QString::fromLatin1(latin1) == text && parseEntityId(QByteArrayView(latin1), type, contactKey, contactKey2, entityKey);
+    // Four numbers of at most 20 characters and three slashes; anything longer is no identifier.
+    // Read on the stack: a transfer tests an identifier for every record it sends.
+    constexpr qsizetype kLongest = 4 * 20 + 3;
+    if (text.size() > kLongest)
+        return false;
+    char bytes[kLongest];
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c > 0x7f)
+            return false; // not a digit, a minus or a slash
+        bytes[i] = char(c);
+    }
+    return parseEntityId(QByteArrayView(bytes, text.size()), type, contactKey, contactKey2, entityKey);
 }
 
 namespace {
 
 // A record grows field by field, each after a comma; text fields go as Base64 of their UTF-8.
+// Made as the bytes that go on the wire: Base64, digits and label words are all Latin-1.
 class RecordText
 {
 public:
-    explicit RecordText(QString id)
-        : m_text(std::move(id))
+    explicit RecordText(const QString &id)
+        : m_text(id.toLatin1())
     {
         m_text.reserve(m_text.size() + 96);
     }
     RecordText &operator<<(const QString &field)
     {
-        m_text += u',';
-        m_text += field;
+        m_text += ',';
+        m_text += field.toLatin1();
         return *this;
     }
     RecordText &base64(QByteArrayView bytes)
     {
-        m_text += u',';
-        m_text += QLatin1StringView(QByteArray::fromRawData(bytes.data(), bytes.size()).toBase64());
+        m_text += ',';
+        m_text += QByteArray::fromRawData(bytes.data(), bytes.size()).toBase64();
         return *this;
     }
     RecordText &text(const Entity &entity, int column) { return base64(entity.text(column).toUtf8()); }
-    [[nodiscard]] QString take() { return std::move(m_text); }
+    [[nodiscard]] QByteArray take() { return std::move(m_text); }
 
 private:
-    QString m_text;
+    QByteArray m_text;
 };
 
 } // namespace
 
 QString encodeEntity(pim::EntityType type, qint64 contactKey, qint64 contactKey2, const Entity &entity)
+{
+    return QString::fromLatin1(encodeEntityBytes(type, contactKey, contactKey2, entity));
+}
+
+QByteArray encodeEntityBytes(pim::EntityType type, qint64 contactKey, qint64 contactKey2, const Entity &entity)
 {
     using namespace pim;
     RecordText record(makeEntityId(type, contactKey, contactKey2, entity));
@@ -447,6 +465,88 @@ void decodeEntity(const QList<QByteArrayView> &fields, pim::EntityType type, Ent
     default:
         break;
     }
+}
+
+namespace {
+
+// Text as it comes back from Base64 of its UTF-8: cut at the first zero, unpaired surrogates
+// replaced. Nearly every text has neither and is its own result.
+QString asDecodedText(const QString &text)
+{
+    const bool plain = std::none_of(text.cbegin(), text.cend(), [](QChar c) { return c.isNull() || c.isSurrogate(); });
+    if (plain)
+        return text;
+    QByteArray bytes = text.toUtf8();
+    const qsizetype zero = bytes.indexOf('\0');
+    if (zero >= 0)
+        bytes.truncate(zero);
+    return QString::fromUtf8(bytes);
+}
+
+// A label code after its trip as a word: itself when the table has a word for it, else 0.
+int asDecodedCode(int table, const Entity &entity, int column)
+{
+    const QString word = w(table, entity, column);
+    return androidLabelCode(table, QByteArrayView(word.toLatin1()));
+}
+
+void copyText(const Entity &from, int column, Entity &to)
+{
+    to.setValue(column, asDecodedText(from.text(column)));
+}
+
+// Label code and custom label, as decodeLabel leaves them.
+void copyLabel(pim::EntityType type, const Entity &from, Entity &to)
+{
+    to.setValue(pim::labelled::Label, asDecodedCode(pim::code(type), from, pim::labelled::Label));
+    copyText(from, pim::labelled::CustomLabel, to);
+    if (!to.text(pim::labelled::CustomLabel).isEmpty())
+        to.setValue(pim::labelled::Label, 0);
+}
+
+} // namespace
+
+Entity phoneForm(pim::EntityType type, const Entity &entity)
+{
+    using namespace pim;
+    if (type == ENTITY_PHOTO)
+        return entity;
+    Entity result(entity.id(), entity.srcId());
+    result.reserve(12);
+    switch (type) {
+    case ENTITY_PHONE:
+    case ENTITY_EMAIL:
+    case ENTITY_RELATION:
+    case ENTITY_WEBSITE:
+    case ENTITY_ORGANIZATION:
+    case ENTITY_POSTAL:
+        copyLabel(type, entity, result);
+        break;
+    case ENTITY_NICKNAME:
+        result.setValue(nickname::Label, 1); // the companion keeps no nickname label
+        break;
+    case ENTITY_EVENT:
+        copyLabel(type, entity, result);
+        result.setValue(event::Date, wireDateAsStored(QByteArrayView(eventDate(entity).toLatin1())));
+        break;
+    case ENTITY_IM:
+        copyLabel(type, entity, result);
+        result.setValue(im::Protocol, asDecodedCode(kImProtocolTable, entity, im::Protocol));
+        copyText(entity, im::CustomProtocol, result);
+        if (!result.text(im::CustomProtocol).isEmpty())
+            result.setValue(im::Protocol, 0);
+        copyText(entity, im::Handle, result);
+        break;
+    default:
+        break;
+    }
+    for (int column : textFields(type))
+        copyText(entity, column, result);
+    if (type == ENTITY_NAME)
+        result.setValue(name::Display, formatFullName(result));
+    else if (type == ENTITY_POSTAL)
+        result.setValue(postal::Formatted, formatAddress(result));
+    return result;
 }
 
 } // namespace androidrecord

@@ -25,9 +25,18 @@ bool parseEntityId(const QString &text, int *type, qint64 *contactKey = nullptr,
 // The record's comma-separated fields as views into it (no field holds a comma); at least one.
 void splitFields(QByteArrayView record, QList<QByteArrayView> &fields);
 [[nodiscard]] QString encodeEntity(pim::EntityType type, qint64 contactKey, qint64 contactKey2, const Entity &entity);
+// The same record as the bytes that go on the wire (Latin-1, a character outside it as "?").
+[[nodiscard]] QByteArray encodeEntityBytes(pim::EntityType type, qint64 contactKey, qint64 contactKey2,
+                                           const Entity &entity);
 // `fields` is the record split at every comma, the identifier first.
 void decodeEntity(const QList<QByteArrayView> &fields, pim::EntityType type, Entity &entity);
 void decodeEntity(const QStringList &fields, pim::EntityType type, Entity &entity);
+
+// The entity as the phone gives it back once it has been sent with encodeEntity: only what a
+// record carries, in the form decodeEntity makes of it (label codes that have a wire word,
+// dates at midnight, the formatted name and address made anew). The same as encoding and
+// decoding it, without building the record. Ids and srcId are kept. Photos are not changed.
+[[nodiscard]] Entity phoneForm(pim::EntityType type, const Entity &entity);
 
 // The wire word of a label code; empty for a pair without a word. A table is the code of the
 // entity type whose label it names, or kImProtocolTable.

@@ -176,6 +176,25 @@ void writeCommand(QIODevice &device, QStringView command, QStringView argument, 
         flush(device, limits);
 }
 
+void writeCommandBytes(QIODevice &device, QByteArrayView command, QByteArrayView argument, bool flushNow,
+                       const Limits &limits)
+{
+    // As writeText: a part ends at its first zero byte.
+    const auto upToZero = [](QByteArrayView part) {
+        const qsizetype zero = part.indexOf('\0');
+        return zero >= 0 ? part.first(zero) : part;
+    };
+    const QByteArrayView word = upToZero(command);
+    const QByteArrayView text = upToZero(argument);
+    QByteArray line;
+    line.reserve(word.size() + text.size() + 1);
+    line.append(word).append(text).append('\n');
+    if (device.write(line) != line.size())
+        throw SocketDataTransferException(deviceError(device, QStringLiteral("Writing to the phone failed.")));
+    if (flushNow)
+        flush(device, limits);
+}
+
 void writeLine(QIODevice &device, QStringView argument, bool flushNow, const Limits &limits)
 {
     writeCommand(device, {}, argument, flushNow, limits);

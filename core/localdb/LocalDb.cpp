@@ -118,6 +118,7 @@ struct DataColumns
         if (!t)
             return; // rows of types this program does not know are left alone, not guessed at
         Entity entity(c.getInt64(id), c.getText(srcId));
+        entity.reserve(typeColumns()[pim::code(*t)].size());
         for (int column : typeColumns()[pim::code(*t)]) {
             const int index = data[column];
             if (index < 0)
@@ -292,6 +293,17 @@ PageCacheLimit::~PageCacheLimit()
 
 QStringList LocalDb::suspendIndexes()
 {
+    return dropIndexes({});
+}
+
+QStringList LocalDb::suspendIndexesForMerge()
+{
+    // findContactIdByName and loadContact(s): without these a merge would scan whole tables.
+    return dropIndexes({QStringLiteral("index_contacts_full_name_nocase"), QStringLiteral("index_data_contact")});
+}
+
+QStringList LocalDb::dropIndexes(const QStringList &keep)
+{
     ensureOpen();
     if (m_db.transactionDepth() == 0)
         throw Sqlite3Exception(SQLITE_MISUSE, "indexes are suspended only inside a transaction");
@@ -301,6 +313,8 @@ QStringList LocalDb::suspendIndexes()
         Sqlite3Cursor c = m_db.queryThrow(
             Sqlite3Sql("select name, sql from sqlite_master where type='index' and sql is not null order by name"));
         while (c.moveNext()) {
+            if (keep.contains(c.getText(0)))
+                continue;
             names.append(c.getText(0));
             definitions.append(c.getText(1));
         }
@@ -308,6 +322,13 @@ QStringList LocalDb::suspendIndexes()
     for (const QString &name : std::as_const(names))
         m_db.executeThrow(QStringLiteral("drop index \"%1\"").arg(QString(name).replace(u'"', QStringLiteral("\"\""))));
     return definitions;
+}
+
+qint64 LocalDb::contactCount()
+{
+    ensureOpen();
+    Sqlite3Cursor c = m_db.queryThrow(Sqlite3Sql("select count(*) from contact"));
+    return c.moveNext() ? c.getInt64(0) : 0;
 }
 
 void LocalDb::restoreIndexes(const QStringList &definitions)
@@ -354,7 +375,7 @@ void LocalDb::updateContactSrcId(qint64 contactId, const QString &srcId)
 {
     ensureOpen();
     prepared(m_contactSrcIdUpdate, QStringLiteral("update contact set src_id=? where _id=?"))
-        .text(srcId)
+        .utf8(srcId.toUtf8())
         .int64(contactId)
         .execute();
 }
@@ -729,38 +750,26 @@ void LocalDb::updateEntity(pim::EntityType type, const Entity &entity)
 void LocalDb::updateEntitySrcId(qint64 entityId, const QString &srcId)
 {
     ensureOpen();
-    prepared(m_entitySrcIdUpdate, QStringLiteral("update data set src_id=? where _id=?")).text(srcId).int64(entityId).execute();
+    // Bound as UTF-8, the file's encoding: identifiers are short ASCII, and SQLite would otherwise
+    // convert each one when the statement runs.
+    prepared(m_entitySrcIdUpdate, QStringLiteral("update data set src_id=? where _id=?"))
+        .utf8(srcId.toUtf8())
+        .int64(entityId)
+        .execute();
 }
 
 void LocalDb::updateContactSrcIds(const SrcIds &srcIds)
 {
-    updateSrcIds("contact", srcIds);
+    for (const auto &[contactId, srcId] : srcIds)
+        updateContactSrcId(contactId, srcId);
 }
 
 void LocalDb::updateEntitySrcIds(const SrcIds &srcIds)
 {
-    updateSrcIds("data", srcIds);
-}
-
-void LocalDb::updateSrcIds(const char *table, const SrcIds &srcIds)
-{
-    ensureOpen();
-    // One statement for many rows costs about half of one per row. Statements take a power of
-    // two of rows, so that only a handful of them are ever compiled and kept.
-    constexpr qsizetype kMostPerStatement = 128;
-    qsizetype count = 0;
-    for (qsizetype first = 0; first < srcIds.size(); first += count) {
-        count = kMostPerStatement;
-        while (count > srcIds.size() - first)
-            count /= 2;
-        Sqlite3Sql sql(QStringLiteral("update %1 set src_id=m.column2 from (values %2) as m where %1._id=m.column1")
-                           .arg(QLatin1StringView(table), QStringList(count, QStringLiteral("(?,?)")).join(u',')));
-        for (qsizetype i = first; i < first + count; ++i) {
-            sql.addInt64Param(srcIds.at(i).first);
-            sql.addTextParam(srcIds.at(i).second);
-        }
-        m_db.executeThrow(sql);
-    }
+    // One compiled statement run per row: each is a lookup by row id. A statement joining a
+    // list of values costs more, since it is compiled anew for every list.
+    for (const auto &[entityId, srcId] : srcIds)
+        updateEntitySrcId(entityId, srcId);
 }
 
 void LocalDb::deleteEntity(qint64 entityId)

@@ -71,7 +71,12 @@ public:
     // their definitions; restoreIndexes builds each again in one sorted pass, which costs far
     // less than keeping six indexes up to date row by row. A rollback brings them back too.
     [[nodiscard]] QStringList suspendIndexes();
+    // The same for a merge of many contacts (saveContacts): keeps the indexes a merge reads, by
+    // full name and by contact, and drops the others.
+    [[nodiscard]] QStringList suspendIndexesForMerge();
     void restoreIndexes(const QStringList &definitions);
+    // Contacts stored; for a writer that weighs what a suspension of indexes would save.
+    [[nodiscard]] qint64 contactCount();
 
     void insertContact(Contact &contact);
     void updateContact(const Contact &contact);
@@ -106,8 +111,7 @@ public:
     void insertEntity(qint64 contactId, pim::EntityType type, Entity &entity);
     void updateEntity(pim::EntityType type, const Entity &entity);
     void updateEntitySrcId(qint64 entityId, const QString &srcId);
-    // (row id, identifier) pairs: many rows per statement, for the identifiers a phone gave
-    // the records of a batch.
+    // (row id, identifier) pairs: the identifiers a phone gave the records of a batch.
     using SrcIds = QList<std::pair<qint64, QString>>;
     void updateContactSrcIds(const SrcIds &srcIds);
     void updateEntitySrcIds(const SrcIds &srcIds);
@@ -143,6 +147,8 @@ protected:
 
 private:
     void upgradeSchema();
+    // Drops every index whose name is not in keep; returns their definitions.
+    [[nodiscard]] QStringList dropIndexes(const QStringList &keep);
     static void appendContactFilter(Sqlite3Sql &sql, qint64 groupId, const QString &keyword);
     // A query of the ids of the contacts that hold the keyword (the search's comparison).
     static void appendKeywordIds(Sqlite3Sql &sql, const QString &keyword);
@@ -153,7 +159,6 @@ private:
 
     // typeCode: an entity type's code, or 0 for the contact row itself.
     Sqlite3Prepared &inserter(int typeCode);
-    void updateSrcIds(const char *table, const SrcIds &srcIds);
     // The statement in slot, compiled on first use.
     Sqlite3Prepared &prepared(std::unique_ptr<Sqlite3Prepared> &slot, const QString &sql);
 

@@ -236,6 +236,90 @@ private slots:
         }
     }
 
+    // phoneForm must give what encoding and decoding give, value for value and type for type
+    // (a label code comes back as a number): the transfer merges with it instead of the trip.
+    void phoneFormIsTheRoundTrip_data()
+    {
+        QTest::addColumn<pim::EntityType>("type");
+        QTest::addColumn<Entity>("original");
+
+        using namespace pim;
+        const Contact every = testing::everyTypeContact(s("Zoë Łukasiewicz-李"));
+        for (auto it = every.entities().cbegin(); it != every.entities().cend(); ++it) {
+            if (it.key() != ENTITY_PHOTO)
+                QTest::addRow("every type: %d", code(it.key())) << it.key() << withIds(it.value().first(), 57, s("3/1/1/9"));
+        }
+        const auto labelled = [](const QVariant &label, const QVariant &custom) {
+            Entity e = entity({{labelled::Value, s("555")}});
+            if (label.isValid())
+                e.setValue(labelled::Label, label);
+            if (custom.isValid())
+                e.setValue(labelled::CustomLabel, custom);
+            return e;
+        };
+        QTest::newRow("phone, code without a word") << ENTITY_PHONE << labelled(s("7"), QVariant());
+        QTest::newRow("phone, label not a number") << ENTITY_PHONE << labelled(s("abc"), s(""));
+        QTest::newRow("phone, label as a number") << ENTITY_PHONE << labelled(2, QVariant());
+        QTest::newRow("phone, custom label") << ENTITY_PHONE << labelled(s("2"), s("Boat"));
+        QTest::newRow("phone, nothing but the number") << ENTITY_PHONE << labelled(QVariant(), QVariant());
+        QTest::newRow("e-mail, code without a word") << ENTITY_EMAIL << labelled(s("3"), QVariant());
+        QTest::newRow("relation, code 0") << ENTITY_RELATION << labelled(s("0"), QVariant());
+        QTest::newRow("relation, parnet") << ENTITY_RELATION << labelled(s("9"), QVariant());
+        QTest::newRow("website, home page") << ENTITY_WEBSITE << labelled(s("1"), QVariant());
+        QTest::newRow("organization, other") << ENTITY_ORGANIZATION << labelled(s("0"), s(""));
+        QTest::newRow("nickname, label and custom label")
+            << ENTITY_NICKNAME << entity({{nickname::Name, s("Bob")}, {nickname::Label, s("4")}, {nickname::CustomLabel, s("x")}});
+        const auto event = [](const char *date) { return entity({{event::Date, s(date)}, {event::Label, s("3")}}); };
+        QTest::newRow("event, date") << ENTITY_EVENT << event("2013-05-01");
+        QTest::newRow("event, date and time") << ENTITY_EVENT << event("1990-02-28T10:00:00");
+        QTest::newRow("event, no date") << ENTITY_EVENT << event("garbage");
+        QTest::newRow("event, empty") << ENTITY_EVENT << event("");
+        QTest::newRow("event, impossible day") << ENTITY_EVENT << event("2013-02-30");
+        QTest::newRow("im, protocol without a word")
+            << ENTITY_IM << entity({{im::Handle, s("h")}, {im::Protocol, s("10")}, {im::Label, s("1")}});
+        QTest::newRow("im, custom protocol")
+            << ENTITY_IM << entity({{im::Handle, s("h")}, {im::Protocol, s("3")}, {im::CustomProtocol, s("Tox")}});
+        QTest::newRow("note with a zero character")
+            << ENTITY_NOTE << entity({{note::Text, QStringLiteral("ab") + QChar(u'\0') + QStringLiteral("cd")}});
+        QTest::newRow("note with an unpaired surrogate")
+            << ENTITY_NOTE << entity({{note::Text, QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b")}});
+        QTest::newRow("name, suffix only") << ENTITY_NAME << entity({{name::Suffix, s("Jr.")}, {name::PhoneticFirst, s("x")}});
+        QTest::newRow("postal, parts without their text")
+            << ENTITY_POSTAL << entity({{postal::Street, s("S")}, {postal::City, s("C")}, {postal::PoBox, s("P")}});
+        QTest::newRow("group with a row id") << ENTITY_GROUP << entity({{group::RowId, s("4")}, {group::Name, s("Família")}});
+        QTest::newRow("empty note") << ENTITY_NOTE << Entity();
+    }
+
+    void phoneFormIsTheRoundTrip()
+    {
+        QFETCH(pim::EntityType, type);
+        QFETCH(Entity, original);
+
+        Entity bare = original;
+        bare.setId(1);
+        bare.setSrcId(QString());
+        const QByteArray record = encodeEntity(type, 1, 1, bare).toLatin1();
+        QList<QByteArrayView> fields;
+        splitFields(record, fields);
+        Entity tripped(original.id(), original.srcId());
+        decodeEntity(fields, type, tripped);
+
+        const Entity direct = phoneForm(type, original);
+        QCOMPARE(direct.values(), tripped.values());
+        for (const auto &[key, value] : tripped.values().asKeyValueRange())
+            QVERIFY2(direct.value(key).typeId() == value.typeId(), qPrintable(key));
+        QCOMPARE(direct.id(), original.id());
+        QCOMPARE(direct.srcId(), original.srcId());
+    }
+
+    void phoneFormLeavesPhotos()
+    {
+        const Entity photo = withIds(entity({{pim::photo::Hash, s("h")}, {pim::photo::Bytes, QByteArray("\xff\xd8")}}), 3);
+        const Entity direct = phoneForm(pim::ENTITY_PHOTO, photo);
+        QCOMPARE(direct.values(), photo.values());
+        QCOMPARE(direct.id(), 3);
+    }
+
     void parsesIdentifiers_data()
     {
         QTest::addColumn<QString>("text");

@@ -72,6 +72,20 @@ Contact namedContact(const QString &first, const QString &last, std::initializer
     return contact;
 }
 
+// The cache's indexes by name: a transfer that drops some while it writes must leave every one
+// of them behind, whether it commits, fails or is cancelled.
+QStringList indexNames(LocalDb &db)
+{
+    Sqlite3DB raw;
+    raw.openThrow(db.path(), Sqlite3DB::OpenReadWrite);
+    Sqlite3Cursor c = raw.queryThrow(
+        Sqlite3Sql("select name from sqlite_master where type='index' and sql is not null order by name"));
+    QStringList names;
+    while (c.moveNext())
+        names.append(c.getText(0));
+    return names;
+}
+
 Entity phoneNumber(const QString &number, int label = 2)
 {
     return testing::entity({{pim::phone::Number, number}, {pim::phone::Label, QString::number(label)},
@@ -190,6 +204,8 @@ private slots:
         const QList<Contact> contacts = phone.sourceContacts(45, 3, &source);
         // Every type, nicknames and organizations with their labels included.
         const QMap<QString, QStringList> expected = bookContents(source);
+        const QStringList indexes = indexNames(phone.cache());
+        QVERIFY(indexes.size() >= 5);
 
         const WriteResult result = transfer(phone, contacts);
 
@@ -206,6 +222,7 @@ private slots:
         QCOMPARE(bookContents(phone.book()), expected);
         const QString difference = compareCacheWithBook(phone.cache(), phone.book());
         QVERIFY2(difference.isEmpty(), qPrintable(difference));
+        QCOMPARE(indexNames(phone.cache()), indexes);
     }
 
     void mergeThatAddsANumber_data()
@@ -366,12 +383,14 @@ private slots:
         phone.setRestoreArgs({QStringLiteral("--fault"), fault, QStringLiteral("--fault-batch"), QString::number(batch)});
         const QJsonObject before = phone.book();
         const QList<Contact> contacts = phone.sourceContacts(30);
+        const QStringList indexes = indexNames(phone.cache());
         simpleprotocol::Limits limits;
         limits.idleMs = 1000;
 
         const WriteResult result = transfer(phone, contacts, limits);
 
         QVERIFY2(result.error.contains(message), qPrintable(result.error));
+        QCOMPARE(indexNames(phone.cache()), indexes);
         const QString difference = compareCacheWithBook(phone.cache(), before);
         QVERIFY2(difference.isEmpty(), qPrintable(difference));
         // Reading the phone again gives a cache that mirrors whatever it kept.
@@ -404,11 +423,13 @@ private slots:
         const QList<Contact> contacts = phone.sourceContacts(5);
         // The user gives up once the phone has the whole first batch and says nothing.
         const auto waiting = [&phone] { return phone.received().contains("$end:"); };
+        const QStringList indexes = indexNames(phone.cache());
 
         const WriteResult result = transfer(phone, contacts, {}, waiting);
 
         QVERIFY2(result.error.isEmpty(), qPrintable(result.error));
         QCOMPARE(result.outcome, AndroidContactWriter::Outcome::Canceled);
+        QCOMPARE(indexNames(phone.cache()), indexes);
         const QString difference = compareCacheWithBook(phone.cache(), before);
         QVERIFY2(difference.isEmpty(), qPrintable(difference));
     }
