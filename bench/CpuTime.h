@@ -1,6 +1,7 @@
 #pragma once
 
 #include <sys/resource.h>
+#include <time.h>
 
 // User and system time of this process so far, all threads, in ms: on a machine others are
 // busy on, it tells the work done far better than the clock does.
@@ -10,4 +11,12 @@ inline double cpuMs()
     getrusage(RUSAGE_SELF, &usage);
     const auto toMs = [](const timeval &t) { return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3; };
     return toMs(usage.ru_utime) + toMs(usage.ru_stime);
+}
+
+// CPU time of the calling thread so far, in ms.
+inline double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }

@@ -147,6 +147,7 @@ struct BackupFigures
 {
     double commandMs = 0;   // trigger to return: listing the node, the chooser, the worker, the reveal
     double commandCpuMs = 0; // the same span, CPU time of every thread (user + system)
+    double commandGuiCpuMs = 0; // of it the GUI thread's
     double workerMs = 0;    // while the progress dialog was up
     double longestStallMs = 0;
     double mergedSaveMs = 0; // the same contacts saved alone, one transaction
@@ -230,7 +231,9 @@ BackupFigures benchBackup(MainWindow &window, int count, const QTemporaryDir &ho
     QElapsedTimer command;
     command.start();
     const double cpuStart = cpuMs();
+    const double guiCpuStart = threadCpuMs();
     window.miTreeBackup();
+    f.commandGuiCpuMs = threadCpuMs() - guiCpuStart;
     f.commandCpuMs = cpuMs() - cpuStart;
     f.commandMs = ms(command);
     f.commandPeakMb = double(procStatusKiB("VmHWM")) / 1024.0;
@@ -312,6 +315,7 @@ int main(int argc, char **argv)
         std::printf("contacts stored            %8d\n", f.stored);
         std::printf("command, trigger -> return %8.1f ms   (CPU %.1f ms)\n", f.commandMs, f.commandCpuMs);
         std::printf("  of it the worker         %8.1f ms\n", f.workerMs);
+        std::printf("  of the CPU the GUI thread %7.1f ms\n", f.commandGuiCpuMs);
         std::printf("merged save alone          %8.1f ms   (CPU %.1f ms)\n", f.mergedSaveMs, f.mergedSaveCpuMs);
         std::printf("command / merged save, CPU %8.2f      (goal 1.3; all threads' user + system time)\n",
                     f.commandCpuMs / f.mergedSaveCpuMs);
