@@ -150,6 +150,8 @@ struct BackupFigures
     double commandGuiCpuMs = 0; // of it the GUI thread's
     double workerMs = 0;    // while the progress dialog was up
     double longestStallMs = 0;
+    double longestStallCpuMs = 0; // the GUI thread's own CPU time within that stall
+    int stallsOver50 = 0;
     double mergedSaveMs = 0; // the same contacts saved alone, one transaction
     double mergedSaveCpuMs = 0;
     double commandPeakMb = 0; // the peak resident memory from the trigger on (VmHWM reset before it)
@@ -199,6 +201,7 @@ BackupFigures benchBackup(MainWindow &window, int count, const QTemporaryDir &ho
     // Answers the chooser and the closing box, and measures the gaps between ticks while the
     // progress dialog is up: the longest time the GUI thread did not get to its event loop.
     QElapsedTimer sinceTick;
+    double cpuAtTick = 0;
     QElapsedTimer workerTimer;
     bool progressUp = false;
     QTimer tick;
@@ -210,12 +213,18 @@ BackupFigures benchBackup(MainWindow &window, int count, const QTemporaryDir &ho
                 progressUp = true;
                 workerTimer.start();
             } else {
-                f.longestStallMs = std::max(f.longestStallMs, ms(sinceTick));
+                const double stall = ms(sinceTick);
+                if (stall > f.longestStallMs) {
+                    f.longestStallMs = stall;
+                    f.longestStallCpuMs = threadCpuMs() - cpuAtTick;
+                }
+                f.stallsOver50 += stall > 50 ? 1 : 0;
             }
         } else if (progressUp && workerTimer.isValid() && f.workerMs == 0) {
             f.workerMs = ms(workerTimer);
         }
         sinceTick.restart();
+        cpuAtTick = threadCpuMs();
         if (auto *chooser = qobject_cast<LocalDbSelForm *>(modal)) {
             chooser->nameBox()->setEditText(QStringLiteral("Backup.db"));
             chooser->okButton()->click();
@@ -321,7 +330,8 @@ int main(int argc, char **argv)
                     f.commandCpuMs / f.mergedSaveCpuMs);
         std::printf("command / merged save, clock %6.2f\n", f.commandMs / f.mergedSaveMs);
         std::printf("  of it the worker / merged %8.2f\n", f.workerMs / f.mergedSaveMs);
-        std::printf("longest GUI stall (worker) %8.1f ms   (goal 50 ms)\n", f.longestStallMs);
+        std::printf("longest GUI stall (worker) %8.1f ms   (goal 50 ms; the GUI thread ran %.1f ms of it; %d stalls over 50 ms)\n",
+                    f.longestStallMs, f.longestStallCpuMs, f.stallsOver50);
         std::printf("peak RSS during the command %7.1f MB\n", f.commandPeakMb);
         std::printf("peak RSS at the end        %8.1f MB\n", peakRssMb());
     }
