@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QByteArray>
+#include <QFile>
+
 #include <sys/resource.h>
 #include <time.h>
 
@@ -19,4 +22,15 @@ inline double threadCpuMs()
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// The time the calling thread has spent ready to run but waiting for a processor, in ms (Linux
+// scheduler statistics); -1 when they cannot be read.
+inline double threadRunQueueMs()
+{
+    QFile stat(QStringLiteral("/proc/thread-self/schedstat"));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    const QList<QByteArray> fields = stat.readAll().simplified().split(' ');
+    return fields.size() >= 2 ? double(fields.at(1).toLongLong()) / 1e6 : -1;
 }

@@ -151,6 +151,10 @@ struct BackupFigures
     double workerMs = 0;    // while the progress dialog was up
     double longestStallMs = 0;
     double longestStallCpuMs = 0; // the GUI thread's own CPU time within that stall
+    double longestStallQueuedMs = -1; // and its time ready to run, waiting for a processor
+    // The longest gap less the time spent waiting for a processor: what the program itself
+    // (its work on the GUI thread, its locks) kept from the event loop; -1 when unknown.
+    double longestOwnStallMs = -1;
     int stallsOver50 = 0;
     double mergedSaveMs = 0; // the same contacts saved alone, one transaction
     double mergedSaveCpuMs = 0;
@@ -202,6 +206,7 @@ BackupFigures benchBackup(MainWindow &window, int count, const QTemporaryDir &ho
     // progress dialog is up: the longest time the GUI thread did not get to its event loop.
     QElapsedTimer sinceTick;
     double cpuAtTick = 0;
+    double queuedAtTick = 0;
     QElapsedTimer workerTimer;
     bool progressUp = false;
     QTimer tick;
@@ -214,10 +219,15 @@ BackupFigures benchBackup(MainWindow &window, int count, const QTemporaryDir &ho
                 workerTimer.start();
             } else {
                 const double stall = ms(sinceTick);
+                const double queued = threadRunQueueMs();
+                const double queuedInStall = queued < 0 || queuedAtTick < 0 ? -1 : queued - queuedAtTick;
                 if (stall > f.longestStallMs) {
                     f.longestStallMs = stall;
                     f.longestStallCpuMs = threadCpuMs() - cpuAtTick;
+                    f.longestStallQueuedMs = queuedInStall;
                 }
+                if (queuedInStall >= 0)
+                    f.longestOwnStallMs = std::max(f.longestOwnStallMs, stall - queuedInStall);
                 f.stallsOver50 += stall > 50 ? 1 : 0;
             }
         } else if (progressUp && workerTimer.isValid() && f.workerMs == 0) {
@@ -225,6 +235,7 @@ BackupFigures benchBackup(MainWindow &window, int count, const QTemporaryDir &ho
         }
         sinceTick.restart();
         cpuAtTick = threadCpuMs();
+        queuedAtTick = threadRunQueueMs();
         if (auto *chooser = qobject_cast<LocalDbSelForm *>(modal)) {
             chooser->nameBox()->setEditText(QStringLiteral("Backup.db"));
             chooser->okButton()->click();
@@ -330,8 +341,11 @@ int main(int argc, char **argv)
                     f.commandCpuMs / f.mergedSaveCpuMs);
         std::printf("command / merged save, clock %6.2f\n", f.commandMs / f.mergedSaveMs);
         std::printf("  of it the worker / merged %8.2f\n", f.workerMs / f.mergedSaveMs);
-        std::printf("longest GUI stall (worker) %8.1f ms   (goal 50 ms; the GUI thread ran %.1f ms of it; %d stalls over 50 ms)\n",
-                    f.longestStallMs, f.longestStallCpuMs, f.stallsOver50);
+        std::printf("longest GUI stall (worker) %8.1f ms   (goal 50 ms; %d stalls over 50 ms)\n", f.longestStallMs,
+                    f.stallsOver50);
+        std::printf("  in it the GUI thread ran %6.1f ms, waited for a processor %.1f ms\n", f.longestStallCpuMs,
+                    f.longestStallQueuedMs);
+        std::printf("longest stall less processor wait %5.1f ms   (the program's own share)\n", f.longestOwnStallMs);
         std::printf("peak RSS during the command %7.1f MB\n", f.commandPeakMb);
         std::printf("peak RSS at the end        %8.1f MB\n", peakRssMb());
     }
