@@ -6,7 +6,8 @@
 // (its dialogs answered from the event loop), against the merged save of the same contacts
 // alone, by the clock and by CPU time of all threads, with the GUI thread's longest stall while
 // the worker runs. With the process's peak memory. Runs offscreen on a private data folder; a
-// program run by hand.
+// program run by hand. Under valgrind --tool=callgrind it dumps the merged save and the command
+// as parts of their own ("merged save", "backup command"): instruction counts to compare.
 
 #include "bench/CpuTime.h"
 #include "bench/PeakMemory.h"
@@ -46,6 +47,7 @@
 #include <utility>
 
 #include <malloc.h>
+#include <valgrind/callgrind.h>
 
 namespace {
 
@@ -176,10 +178,14 @@ std::pair<double, double> prepareBackup(LocalDb &phone, int count, const QTempor
     QElapsedTimer timer;
     timer.start();
     const double cpuStart = cpuMs();
+    // Under callgrind the two spans are dumped on their own: instruction counts, which the
+    // load of a shared machine does not change. Outside valgrind these do nothing.
+    CALLGRIND_ZERO_STATS;
     LocalDb::Transaction transaction(reference);
     for (const Contact &contact : contacts)
         (void)reference.saveContacts(contact);
     transaction.commit();
+    CALLGRIND_DUMP_STATS_AT("merged save");
     const std::pair<double, double> mergedSave{ms(timer), cpuMs() - cpuStart};
     reference.remove();
 
@@ -252,7 +258,9 @@ BackupFigures benchBackup(MainWindow &window, int count, const QTemporaryDir &ho
     command.start();
     const double cpuStart = cpuMs();
     const double guiCpuStart = threadCpuMs();
+    CALLGRIND_ZERO_STATS;
     window.miTreeBackup();
+    CALLGRIND_DUMP_STATS_AT("backup command");
     f.commandGuiCpuMs = threadCpuMs() - guiCpuStart;
     f.commandCpuMs = cpuMs() - cpuStart;
     f.commandMs = ms(command);

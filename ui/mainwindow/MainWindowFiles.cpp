@@ -119,8 +119,9 @@ void MainWindow::miTreeExport()
 {
     // A whole node or group can be large: the worker reads it, nothing is loaded here.
     const TreeSelection sel = currentTreeSelection();
-    if (sel.dbNode && sel.dbNode->db())
-        exportDatabase(sel.dbNode->db(), sel.groupId());
+    // Held here: the node may go (a phone detached) once the command has ended its dialogs.
+    if (const std::shared_ptr<LocalDb> db = sel.dbNode ? sel.dbNode->db() : nullptr)
+        exportDatabase(db, sel.groupId());
 }
 
 void MainWindow::miContactExport()
