@@ -1,9 +1,10 @@
 #pragma once
 
-#include <QByteArray>
-#include <QFile>
+#include <cstdlib>
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 #include <time.h>
 
 // User and system time of this process so far, all threads, in ms: on a machine others are
@@ -25,12 +26,20 @@ inline double threadCpuMs()
 }
 
 // The time the calling thread has spent ready to run but waiting for a processor, in ms (Linux
-// scheduler statistics); -1 when they cannot be read.
+// scheduler statistics); -1 when they cannot be read. The file stays open: a bench that asks
+// every few milliseconds must not pay an open each time.
 inline double threadRunQueueMs()
 {
-    QFile stat(QStringLiteral("/proc/thread-self/schedstat"));
-    if (!stat.open(QIODevice::ReadOnly))
+    thread_local const int fd = ::open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         return -1;
-    const QList<QByteArray> fields = stat.readAll().simplified().split(' ');
-    return fields.size() >= 2 ? double(fields.at(1).toLongLong()) / 1e6 : -1;
+    char text[128];
+    const ssize_t got = ::pread(fd, text, sizeof text - 1, 0);
+    if (got <= 0)
+        return -1;
+    text[got] = '\0';
+    char *rest = nullptr;
+    (void)std::strtoll(text, &rest, 10); // time on a processor
+    const long long waited = std::strtoll(rest, nullptr, 10);
+    return double(waited) / 1e6;
 }

@@ -216,7 +216,7 @@ BackupFigures benchBackup(MainWindow &window, int count, const QTemporaryDir &ho
     QElapsedTimer workerTimer;
     bool progressUp = false;
     QTimer tick;
-    tick.setInterval(2);
+    tick.setInterval(5); // fine enough for a 50 ms goal, and the ticks' own cost stays small
     QObject::connect(&tick, &QTimer::timeout, &window, [&] {
         QWidget *modal = QApplication::activeModalWidget();
         if (qobject_cast<ProgressForm *>(modal)) {
