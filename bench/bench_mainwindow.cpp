@@ -8,7 +8,8 @@
 // (its dialogs answered from the event loop), against the merged save of the same contacts
 // alone, by the clock and by CPU time of all threads, with the GUI thread's longest stall while
 // the worker runs. With the process's peak memory. Runs offscreen on a private data folder; a
-// program run by hand.
+// program run by hand. Under valgrind --tool=callgrind it dumps the merged save and the command
+// as parts of their own ("merged save", "backup command"): instruction counts to compare.
 
 #include "bench/CpuTime.h"
 #include "bench/PeakMemory.h"
@@ -54,6 +55,7 @@
 #include <utility>
 
 #include <malloc.h>
+#include <valgrind/callgrind.h>
 
 namespace {
 
@@ -273,8 +275,15 @@ struct BackupFigures
 {
     double commandMs = 0;   // trigger to return: listing the node, the chooser, the worker, the reveal
     double commandCpuMs = 0; // the same span, CPU time of every thread (user + system)
+    double commandGuiCpuMs = 0; // of it the GUI thread's
     double workerMs = 0;    // while the progress dialog was up
     double longestStallMs = 0;
+    double longestStallCpuMs = 0; // the GUI thread's own CPU time within that stall
+    double longestStallQueuedMs = -1; // and its time ready to run, waiting for a processor
+    // The longest gap less the time spent waiting for a processor: what the program itself
+    // (its work on the GUI thread, its locks) kept from the event loop; -1 when unknown.
+    double longestOwnStallMs = -1;
+    int stallsOver50 = 0;
     double mergedSaveMs = 0; // the same contacts saved alone, one transaction
     double mergedSaveCpuMs = 0;
     double commandPeakMb = 0; // the peak resident memory from the trigger on (VmHWM reset before it)
@@ -295,10 +304,14 @@ std::pair<double, double> prepareBackup(LocalDb &phone, int count, const QTempor
     QElapsedTimer timer;
     timer.start();
     const double cpuStart = cpuMs();
+    // Under callgrind the two spans are dumped on their own: instruction counts, which the
+    // load of a shared machine does not change. Outside valgrind these do nothing.
+    CALLGRIND_ZERO_STATS;
     LocalDb::Transaction transaction(reference);
     for (const Contact &contact : contacts)
         (void)reference.saveContacts(contact);
     transaction.commit();
+    CALLGRIND_DUMP_STATS_AT("merged save");
     const std::pair<double, double> mergedSave{ms(timer), cpuMs() - cpuStart};
     reference.remove();
 
@@ -324,10 +337,12 @@ BackupFigures benchBackup(MainWindow &window, int count, const QTemporaryDir &ho
     // Answers the chooser and the closing box, and measures the gaps between ticks while the
     // progress dialog is up: the longest time the GUI thread did not get to its event loop.
     QElapsedTimer sinceTick;
+    double cpuAtTick = 0;
+    double queuedAtTick = 0;
     QElapsedTimer workerTimer;
     bool progressUp = false;
     QTimer tick;
-    tick.setInterval(2);
+    tick.setInterval(5); // fine enough for a 50 ms goal, and the ticks' own cost stays small
     QObject::connect(&tick, &QTimer::timeout, &window, [&] {
         QWidget *modal = QApplication::activeModalWidget();
         if (qobject_cast<ProgressForm *>(modal)) {
@@ -335,12 +350,24 @@ BackupFigures benchBackup(MainWindow &window, int count, const QTemporaryDir &ho
                 progressUp = true;
                 workerTimer.start();
             } else {
-                f.longestStallMs = std::max(f.longestStallMs, ms(sinceTick));
+                const double stall = ms(sinceTick);
+                const double queued = threadRunQueueMs();
+                const double queuedInStall = queued < 0 || queuedAtTick < 0 ? -1 : queued - queuedAtTick;
+                if (stall > f.longestStallMs) {
+                    f.longestStallMs = stall;
+                    f.longestStallCpuMs = threadCpuMs() - cpuAtTick;
+                    f.longestStallQueuedMs = queuedInStall;
+                }
+                if (queuedInStall >= 0)
+                    f.longestOwnStallMs = std::max(f.longestOwnStallMs, stall - queuedInStall);
+                f.stallsOver50 += stall > 50 ? 1 : 0;
             }
         } else if (progressUp && workerTimer.isValid() && f.workerMs == 0) {
             f.workerMs = ms(workerTimer);
         }
         sinceTick.restart();
+        cpuAtTick = threadCpuMs();
+        queuedAtTick = threadRunQueueMs();
         if (auto *chooser = qobject_cast<LocalDbSelForm *>(modal)) {
             chooser->nameBox()->setEditText(QStringLiteral("Backup.db"));
             chooser->okButton()->click();
@@ -356,7 +383,11 @@ BackupFigures benchBackup(MainWindow &window, int count, const QTemporaryDir &ho
     QElapsedTimer command;
     command.start();
     const double cpuStart = cpuMs();
+    const double guiCpuStart = threadCpuMs();
+    CALLGRIND_ZERO_STATS;
     window.miTreeBackup();
+    CALLGRIND_DUMP_STATS_AT("backup command");
+    f.commandGuiCpuMs = threadCpuMs() - guiCpuStart;
     f.commandCpuMs = cpuMs() - cpuStart;
     f.commandMs = ms(command);
     f.commandPeakMb = double(procStatusKiB("VmHWM")) / 1024.0;
@@ -469,12 +500,17 @@ int main(int argc, char **argv)
         std::printf("contacts stored            %8d\n", f.stored);
         std::printf("command, trigger -> return %8.1f ms   (CPU %.1f ms)\n", f.commandMs, f.commandCpuMs);
         std::printf("  of it the worker         %8.1f ms\n", f.workerMs);
+        std::printf("  of the CPU the GUI thread %7.1f ms\n", f.commandGuiCpuMs);
         std::printf("merged save alone          %8.1f ms   (CPU %.1f ms)\n", f.mergedSaveMs, f.mergedSaveCpuMs);
         std::printf("command / merged save, CPU %8.2f      (goal 1.3; all threads' user + system time)\n",
                     f.commandCpuMs / f.mergedSaveCpuMs);
         std::printf("command / merged save, clock %6.2f\n", f.commandMs / f.mergedSaveMs);
         std::printf("  of it the worker / merged %8.2f\n", f.workerMs / f.mergedSaveMs);
-        std::printf("longest GUI stall (worker) %8.1f ms   (goal 50 ms)\n", f.longestStallMs);
+        std::printf("longest GUI stall (worker) %8.1f ms   (goal 50 ms; %d stalls over 50 ms)\n", f.longestStallMs,
+                    f.stallsOver50);
+        std::printf("  in it the GUI thread ran %6.1f ms, waited for a processor %.1f ms\n", f.longestStallCpuMs,
+                    f.longestStallQueuedMs);
+        std::printf("longest stall less processor wait %5.1f ms   (the program's own share)\n", f.longestOwnStallMs);
         std::printf("peak RSS during the command %7.1f MB\n", f.commandPeakMb);
         std::printf("peak RSS at the end        %8.1f MB\n", peakRssMb());
     }

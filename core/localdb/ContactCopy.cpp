@@ -3,6 +3,108 @@
 #include "core/localdb/LocalDb.h"
 #include "core/model/EntityType.h"
 
+#include <QDir>
+#include <QThread>
+
+#include <condition_variable>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+
+namespace {
+
+// Reads the contacts of a copy a batch at a time on a thread of its own, one batch ahead of the
+// saves: reading a batch costs about a third of saving it, and the two use separate connections,
+// so on a second core the read is free. The source is used by this thread alone until it is
+// destroyed.
+class BatchReadAhead final
+{
+public:
+    BatchReadAhead(LocalDb &source, const QList<qint64> &ids, qsizetype batchSize)
+        : m_source(source)
+        , m_ids(ids)
+        , m_batchSize(batchSize)
+    {
+        m_thread.reset(QThread::create([this] { readAll(); }));
+        m_thread->setObjectName(QStringLiteral("contact-reader"));
+        m_thread->start();
+    }
+
+    ~BatchReadAhead()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_changed.notify_all();
+        m_thread->wait(); // at most the batch being read
+    }
+
+    BatchReadAhead(const BatchReadAhead &) = delete;
+    BatchReadAhead &operator=(const BatchReadAhead &) = delete;
+
+    // The next batch, in the order of the ids; the read's error once the batches read before it
+    // have been taken.
+    QList<Contact> take()
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_ready || m_error; });
+        if (!m_ready)
+            std::rethrow_exception(m_error);
+        QList<Contact> batch = std::move(*m_ready);
+        m_ready.reset();
+        lock.unlock();
+        m_changed.notify_all();
+        return batch;
+    }
+
+private:
+    void readAll()
+    {
+        for (qsizetype first = 0; first < m_ids.size(); first += m_batchSize) {
+            QList<Contact> batch;
+            QString failure;
+            try {
+                batch = m_source.loadContactSlots(m_ids.mid(first, m_batchSize));
+            } catch (const std::exception &e) {
+                failure = QString::fromUtf8(e.what());
+            } catch (...) {
+                failure = QStringLiteral("unknown error"); // the saves must not wait for ever
+            }
+            if (!failure.isNull()) {
+                // Say which file: the copy writes into another one, and the message alone
+                // ("database disk image is malformed") would not tell the user which is damaged.
+                const QString message = QStringLiteral("Cannot read the contacts of %1: %2")
+                                            .arg(QDir::toNativeSeparators(m_source.path()), failure);
+                const std::lock_guard lock(m_mutex);
+                m_error = std::make_exception_ptr(std::runtime_error(message.toUtf8().toStdString()));
+                m_changed.notify_all();
+                return;
+            }
+            std::unique_lock lock(m_mutex);
+            m_changed.wait(lock, [this] { return !m_ready || m_stop; });
+            if (m_stop)
+                return;
+            m_ready = std::move(batch);
+            lock.unlock();
+            m_changed.notify_all();
+        }
+    }
+
+    LocalDb &m_source;
+    const QList<qint64> m_ids;
+    const qsizetype m_batchSize;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::optional<QList<Contact>> m_ready; // read, not yet taken
+    std::exception_ptr m_error;
+    bool m_stop = false;
+    std::unique_ptr<QThread> m_thread; // last: it stops before the members it uses go
+};
+
+} // namespace
+
 QHash<qint64, QString> groupNamesById(LocalDb &db)
 {
     QHash<qint64, QString> names;
@@ -60,12 +162,14 @@ ContactCopier::Result ContactCopier::run(LocalDb &source, qint64 groupId, LocalD
     const QList<qint64> ids = source.searchContactIds(groupId, QString());
     // A few hundred at a time: one query each, and memory that does not grow with the book.
     constexpr qsizetype kBatch = 256;
+    BatchReadAhead reader(source, ids, kBatch);
     QList<Contact> batch;
     qsizetype batchStart = 0;
+    // The copy asks for the contacts in order, one at a time.
     const auto contactAt = [&](qsizetype i) -> std::optional<Contact> {
-        if (i < batchStart || i >= batchStart + batch.size()) {
-            batchStart = i;
-            batch = source.loadContactSlots(ids.mid(i, kBatch));
+        if (i >= batchStart + batch.size()) {
+            batchStart += batch.size();
+            batch = reader.take();
         }
         Contact contact = std::move(batch[i - batchStart]);
         if (contact.id() == 0)

@@ -39,8 +39,10 @@ public:
     static Result run(const QList<Contact> &contacts, const QHash<qint64, QString> &sourceGroups, LocalDb &target,
                       const Progress &progress = {});
     // The contacts of `source` (of one group when `groupId` is not 0), in the order of its search,
-    // each read just before it is saved: a large book is never held whole. `source` must stay
-    // unused by others while this runs.
+    // read a few hundred at a time by a thread of its own ("contact-reader") while the batch
+    // before is saved: a large book is never held whole. `source` must stay unused by others
+    // while this runs. A read error, raised once the contacts read before it are saved, rolls the
+    // whole copy back like any other.
     static Result run(LocalDb &source, qint64 groupId, LocalDb &target, const Progress &progress = {});
 
 private:

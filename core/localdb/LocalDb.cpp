@@ -118,8 +118,9 @@ struct DataColumns
         if (!t)
             return; // rows of types this program does not know are left alone, not guessed at
         Entity entity(c.getInt64(id), c.getText(srcId));
-        entity.reserve(typeColumns()[pim::code(*t)].size());
-        for (int column : typeColumns()[pim::code(*t)]) {
+        const QList<int> &columns = typeColumns()[pim::code(*t)];
+        entity.reserve(columns.size());
+        for (int column : columns) {
             const int index = data[column];
             if (index < 0)
                 continue;
@@ -548,10 +549,12 @@ QList<Contact> LocalDb::loadContactSlots(const QList<qint64> &ids)
     numbers.reserve(ids.size());
     for (const qint64 id : ids)
         numbers.append(QString::number(id));
-    // Numbers of our own, written into the text: one statement for the whole batch.
+    // Numbers of our own, written into the text: one statement for the whole batch. The order is
+    // the index's own (entities keep their row order within a type), so SQLite streams the rows
+    // instead of sorting the batch, pictures and all, in a temporary tree first.
     Sqlite3Sql sql("select d.*,c.full_name,c.src_id as csrc_id from data as d "
                    "inner join contact as c on d.contact_id=c._id where d.contact_id in (");
-    sql.appendSql(numbers.join(u',') + QStringLiteral(") order by contact_id asc, d._id asc"));
+    sql.appendSql(numbers.join(u',') + QStringLiteral(") order by d.contact_id asc, d.type asc, d._id asc"));
     QHash<qint64, qsizetype> slotOf;
     slotOf.reserve(ids.size());
     for (qsizetype i = ids.size(); i-- > 0;)

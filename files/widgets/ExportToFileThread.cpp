@@ -6,10 +6,22 @@
 
 #include <QFileInfo>
 
+#include <optional>
+
 ExportToFileThread::ExportToFileThread(QList<Contact> contacts, int format, QString path, ProgressForm *progress,
                                        QObject *parent)
     : ReportingThread(progress, parent)
     , m_contacts(std::move(contacts))
+    , m_format(format)
+    , m_path(std::move(path))
+{
+}
+
+ExportToFileThread::ExportToFileThread(std::shared_ptr<LocalDb> source, qint64 groupId, int format, QString path,
+                                       ProgressForm *progress, QObject *parent)
+    : ReportingThread(progress, parent)
+    , m_source(std::move(source))
+    , m_groupId(groupId)
     , m_format(format)
     , m_path(std::move(path))
 {
@@ -27,7 +39,11 @@ void ExportToFileThread::work()
         format = ExportFormat::Word;
 
     const QString status = tr("IDS_EXPORTING_CONTACTS_TO_FILE");
-    ContactListSource source(m_contacts);
+    ContactListSource listed(m_contacts);
+    std::optional<LocalDbContactSource> read;
+    if (m_source)
+        read.emplace(*m_source, m_groupId); // lists the ids only; each contact is read when written
+    ContactSource &source = read ? static_cast<ContactSource &>(*read) : listed;
     const auto result = ContactFileExporter::run(source, format, m_path, [this, &status](qsizetype i, qsizetype n) {
         if (canceled())
             return false;

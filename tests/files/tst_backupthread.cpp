@@ -11,6 +11,7 @@
 #include "ui/common/TaskRunner.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QProgressBar>
 #include <QPushButton>
@@ -87,6 +88,48 @@ void fillAwkwardBook(LocalDb &db)
             db.deleteGroup(group.id());
     }
     transaction.commit();
+}
+
+// Enough contacts for several of the copy's read batches, a third of them in "Chess", and
+// names that a contact of an earlier batch (upper case sorts first) takes in by merging.
+void fillManyBatches(LocalDb &db, int count)
+{
+    LocalDb::Transaction transaction(db);
+    for (int i = 0; i < count; ++i) {
+        Contact contact = person(QStringLiteral("Person %1").arg(i), QStringLiteral("555-%1").arg(i));
+        if (i % 3 == 0)
+            contact.addEntity(pim::ENTITY_GROUP, entity({{pim::group::Name, QStringLiteral("Chess")}}));
+        (void)db.saveContacts(contact);
+    }
+    for (int i = 0; i < count; i += 7) {
+        Contact shout(0, QString(), QStringLiteral("PERSON %1").arg(i));
+        db.insertContact(shout);
+        Entity phone = entity({{pim::phone::Number, QStringLiteral("777-%1").arg(i)}, {pim::phone::Label, s("1")}});
+        db.insertEntity(shout.id(), pim::ENTITY_PHONE, phone);
+    }
+    transaction.commit();
+}
+
+// Makes the table page that holds `marker` unreadable, as a failing disk or an interrupted copy
+// would; the rest of the file stays intact. False when the marker is in no table page.
+bool damageTablePageHolding(const QString &path, const QByteArray &marker)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+        return false;
+    QByteArray bytes = file.readAll();
+    // The page size is the big-endian number at offset 16 of the header (1 meaning 65536).
+    const int sizeField = (quint8(bytes.at(16)) << 8) | quint8(bytes.at(17));
+    const qsizetype pageSize = sizeField == 1 ? 65536 : sizeField;
+    constexpr char kTableLeaf = 0x0d; // the first byte of a table b-tree leaf page
+    for (qsizetype at = bytes.indexOf(marker); at >= 0; at = bytes.indexOf(marker, at + 1)) {
+        const qsizetype page = at / pageSize * pageSize;
+        if (page == 0 || bytes.at(page) != kTableLeaf)
+            continue; // the first page or an index page
+        file.seek(page);
+        return file.write(QByteArray(pageSize, char(0xff))) == pageSize;
+    }
+    return false;
 }
 
 qint64 groupIdOf(LocalDb &db, const QString &name)
@@ -232,21 +275,26 @@ private slots:
     {
         QTest::addColumn<QString>("group");
         QTest::addColumn<bool>("intoItself");
-        QTest::newRow("whole book") << QString() << false;
-        QTest::newRow("one group") << QStringLiteral("Chess") << false;
-        QTest::newRow("into itself") << QString() << true;
-        QTest::newRow("one group into itself") << QStringLiteral("Chess") << true;
+        QTest::addColumn<int>("more"); // contacts beyond the awkward few: several read batches
+        QTest::newRow("whole book") << QString() << false << 0;
+        QTest::newRow("one group") << QStringLiteral("Chess") << false << 0;
+        QTest::newRow("into itself") << QString() << true << 0;
+        QTest::newRow("one group into itself") << QStringLiteral("Chess") << true << 0;
+        QTest::newRow("whole book, several batches") << QString() << false << 1200;
+        QTest::newRow("one group, several batches") << QStringLiteral("Chess") << false << 1200;
     }
 
     void databaseReadByTheWorkerAsIfLoaded()
     {
         QFETCH(QString, group);
         QFETCH(bool, intoItself);
+        QFETCH(int, more);
         const QString sourcePath = m_home.filePath(QStringLiteral("source.db"));
         const QString loadedPath = m_home.filePath(QStringLiteral("loaded.db"));
         auto source = std::make_shared<LocalDb>(sourcePath);
         source->create();
         fillAwkwardBook(*source);
+        fillManyBatches(*source, more);
         // The target already holds one of the names, so that merges into it happen too.
         (void)m_db->saveContacts(person(QStringLiteral("BOB"), QStringLiteral("7")));
         QVERIFY(QFile::copy(intoItself ? sourcePath : m_db->path(), loadedPath));
@@ -338,24 +386,86 @@ private slots:
         source->remove();
     }
 
-    // A failed save keeps nothing of the run.
+    // A failed save keeps nothing of the run: early, or after batches read ahead have been saved.
+    void errorRollsEverythingBack_data()
+    {
+        QTest::addColumn<bool>("fromDatabase");
+        QTest::addColumn<int>("total");
+        QTest::addColumn<QString>("refused");
+        QTest::newRow("loaded contacts") << false << 10 << QStringLiteral("Person 5");
+        QTest::newRow("database, first batch") << true << 10 << QStringLiteral("Person 5");
+        // In name order ("Person 1", "Person 10", "Person 100", ...) some 1600 contacts come
+        // before "Person 700": several batches are saved when it is refused.
+        QTest::newRow("database, after several batches") << true << 2000 << QStringLiteral("Person 700");
+    }
+
     void errorRollsEverythingBack()
     {
+        QFETCH(bool, fromDatabase);
+        QFETCH(int, total);
+        QFETCH(QString, refused);
         (void)m_db->saveContacts(person(QStringLiteral("Before"), QStringLiteral("1")));
-        // The database refuses the sixth contact.
+        const QStringList before = dumpAll(*m_db);
+        auto source = std::make_shared<LocalDb>(m_home.filePath(QStringLiteral("source.db")));
+        if (fromDatabase) {
+            source->create();
+            LocalDb::Transaction transaction(*source);
+            for (const Contact &contact : people(total))
+                (void)source->saveContacts(contact);
+            transaction.commit();
+        }
+        // The database refuses one contact.
         sqlite3 *raw = nullptr;
         QCOMPARE(sqlite3_open(m_db->path().toUtf8().constData(), &raw), SQLITE_OK);
-        QCOMPARE(sqlite3_exec(raw,
-                              "CREATE TRIGGER refuse BEFORE INSERT ON contact WHEN NEW.full_name = 'Person 5' "
-                              "BEGIN SELECT RAISE(ABORT, 'refused by the test'); END;",
-                              nullptr, nullptr, nullptr),
-                 SQLITE_OK);
+        const QByteArray trigger = "CREATE TRIGGER refuse BEFORE INSERT ON contact WHEN NEW.full_name = '"
+            + refused.toUtf8() + "' BEGIN SELECT RAISE(ABORT, 'refused by the test'); END;";
+        QCOMPARE(sqlite3_exec(raw, trigger.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
         sqlite3_close(raw);
-        const auto [ok, texts] = backup(people(10));
+        const auto [ok, texts] = fromDatabase ? backupDatabase(source, 0, m_db.get()) : backup(people(total));
         QVERIFY(!ok);
         QCOMPARE(texts.size(), 1);
         QVERIFY2(texts.first().contains(QStringLiteral("refused by the test")), qPrintable(texts.first()));
-        QCOMPARE(storedCount(*m_db), 1);
+        QCOMPARE(dumpAll(*m_db), before);
+        if (fromDatabase)
+            source->remove();
+    }
+
+    // A page of the source that cannot be read, met after several batches were saved: the error
+    // names the file and what is wrong with it, and the copy keeps nothing (the target is as it
+    // was before the run).
+    void damagedSourcePageRollsBack()
+    {
+        (void)m_db->saveContacts(person(QStringLiteral("Before"), QStringLiteral("1")));
+        const QStringList before = dumpAll(*m_db);
+        const int total = 2000;
+        auto source = std::make_shared<LocalDb>(m_home.filePath(QStringLiteral("source.db")));
+        source->create();
+        {
+            LocalDb::Transaction transaction(*source);
+            for (int i = 0; i < total; ++i) {
+                // Names in row order, so that the damaged rows are read late.
+                (void)source->saveContacts(person(QStringLiteral("Person %1").arg(i, 4, 10, QLatin1Char('0')),
+                                                  QStringLiteral("MARK-%1").arg(i, 5, 10, QLatin1Char('0'))));
+            }
+            transaction.commit();
+        }
+        source->close();
+        QVERIFY(damageTablePageHolding(source->path(), "MARK-01500"));
+
+        ModalBoxWatcher boxes;
+        TaskRunner task(nullptr, QStringLiteral("Backup"));
+        BackupContactsToLocalThread worker(source, 0, m_db.get(), task.form());
+        QVERIFY(!task.run(worker));
+        const QStringList texts = boxTexts(boxes);
+        QCOMPARE(texts.size(), 1);
+        QVERIFY2(texts.first().contains(QStringLiteral("Cannot read the contacts of "))
+                     && texts.first().contains(QDir::toNativeSeparators(source->path()))
+                     && texts.first().contains(QStringLiteral("malformed")),
+                 qPrintable(texts.first()));
+        // The batches before the damaged one were saved, then undone.
+        QVERIFY2(task.form()->progressBar()->value() >= 50, qPrintable(QString::number(task.form()->progressBar()->value())));
+        QCOMPARE(dumpAll(*m_db), before);
+        source->remove();
     }
 };
 

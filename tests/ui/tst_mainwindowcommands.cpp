@@ -708,6 +708,73 @@ private slots:
         QVERIFY2(QFileInfo(dir.filePath(written)).size() > 0, qPrintable(written));
     }
 
+    // Exporting a node or a group: the worker reads the contacts, and the file is the one the
+    // same contacts loaded first would give.
+    void exportOfANode_data()
+    {
+        QTest::addColumn<QString>("group");
+        QTest::addColumn<QStringList>("exported");
+        QTest::addColumn<QStringList>("leftOut");
+        QTest::newRow("whole node") << QString() << sl({"Ann Lee", "Bob Brown", "Cy Dunn"}) << QStringList();
+        QTest::newRow("a group") << "Chess" << sl({"Ann Lee", "Cy Dunn"}) << sl({"Bob Brown"});
+    }
+
+    void exportOfANode()
+    {
+        QFETCH(QString, group);
+        QFETCH(QStringList, exported);
+        QFETCH(QStringList, leftOut);
+        writeDb(localDbFolder().filePath(QStringLiteral("Clubs.db")),
+                {person(QStringLiteral("Ann Lee"), QStringLiteral("1"), QStringLiteral("Chess")),
+                 person(QStringLiteral("Bob Brown"), QStringLiteral("2"), QStringLiteral("Go")),
+                 person(QStringLiteral("Cy Dunn"), QStringLiteral("3"), QStringLiteral("Chess"))});
+        m_window = std::make_unique<MainWindow>(nullptr, false);
+        DbNode *clubs = localNode(QStringLiteral("Clubs.db"));
+        QVERIFY(clubs);
+        select(clubs);
+        qint64 groupId = 0;
+        if (!group.isEmpty()) {
+            const Tree::_ItemNode *groupNode = nullptr;
+            for (int row = 0; row < clubs->childCount(); ++row) {
+                if (clubs->child(row)->name() == group)
+                    groupNode = clubs->child(row);
+            }
+            QVERIFY(groupNode);
+            select(groupNode);
+            groupId = m_window->currentTreeSelection().groupId();
+            QVERIFY(groupId != 0);
+        }
+        QTemporaryDir dir;
+        QString out = dir.filePath(QStringLiteral("node.vcf"));
+        m_window->setFilePickers({}, [&out](QWidget *, const QString &, const QString &filters, QString *selected) {
+            *selected = filters.split(QStringLiteral(";;")).first();
+            return out;
+        });
+        {
+            ModalDialogDriver driver;
+            m_window->miTreeExport();
+            QCOMPARE(driver.boxTexts(),
+                     QStringList{QStringLiteral("Successfully exported %1 contacts to File.").arg(exported.size())});
+        }
+        QFile node(out);
+        QVERIFY(node.open(QIODevice::ReadOnly));
+        const QByteArray nodeFile = node.readAll();
+        for (const QString &name : exported)
+            QVERIFY2(nodeFile.contains(name.toUtf8()), qPrintable(name));
+        for (const QString &name : leftOut)
+            QVERIFY2(!nodeFile.contains(name.toUtf8()), qPrintable(name));
+
+        out = dir.filePath(QStringLiteral("loaded.vcf"));
+        {
+            ModalDialogDriver driver;
+            m_window->exportContacts(clubs->db()->searchContacts(groupId, QString()));
+            QCOMPARE(driver.boxTexts().size(), 1);
+        }
+        QFile loaded(out);
+        QVERIFY(loaded.open(QIODevice::ReadOnly));
+        QCOMPARE(nodeFile, loaded.readAll());
+    }
+
     void pdfWriteFailureIsReported()
     {
         select(localNode(QStringLiteral("Family.db")));

@@ -70,6 +70,9 @@ public:
     void transferToAndroid(const QList<Contact> &contacts, const QString &excludedDeviceId,
                            const QHash<qint64, QString> &sourceGroups = {});
     void exportContacts(const QList<Contact> &contacts);
+    // The contacts of `source` (of one group when `groupId` is not 0), read by the worker rather
+    // than loaded here first.
+    void exportDatabase(const std::shared_ptr<LocalDb> &source, qint64 groupId);
     void printContacts(const QList<Contact> &contacts);
 
     // The file dialogs of the file commands; tests replace them. Each returns the chosen path
@@ -205,6 +208,10 @@ private:
     // shown. `makeWorker` gets the dialog and the target.
     void runBackup(const QString &defaultName, const LocalDb *alsoRead,
                    const std::function<std::unique_ptr<QThread>(ProgressForm *, LocalDb *)> &makeWorker);
+    // The export's steps around its worker: the file chosen, the worker run. `makeWorker` gets
+    // the format code, the path and the dialog; `reads` is a database the worker reads, if any.
+    void runExport(const std::shared_ptr<LocalDb> &reads,
+                   const std::function<std::unique_ptr<QThread>(int, const QString &, ProgressForm *)> &makeWorker);
     // The node holding `db`, found again after a modal step; null when it has gone.
     ItemModelMainTree::_DBItemNode *nodeOf(const LocalDb *db);
     // The device node of `deviceId`; null when there is none.

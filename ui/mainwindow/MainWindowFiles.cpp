@@ -68,6 +68,21 @@ void MainWindow::miImport()
 
 void MainWindow::exportContacts(const QList<Contact> &contacts)
 {
+    runExport(nullptr, [&](int format, const QString &path, ProgressForm *form) {
+        return std::make_unique<ExportToFileThread>(contacts, format, path, form, this);
+    });
+}
+
+void MainWindow::exportDatabase(const std::shared_ptr<LocalDb> &source, qint64 groupId)
+{
+    runExport(source, [&](int format, const QString &path, ProgressForm *form) {
+        return std::make_unique<ExportToFileThread>(source, groupId, format, path, form, this);
+    });
+}
+
+void MainWindow::runExport(const std::shared_ptr<LocalDb> &reads,
+                           const std::function<std::unique_ptr<QThread>(int, const QString &, ProgressForm *)> &makeWorker)
+{
     CommandScope command(*this);
     const QStringList filters{tr("VCard Files(*.vcf)"), tr("CSV Files(*.csv)"),   tr("Text Files(*.txt)"),
                               tr("HTML files(*.html)"), tr("Word files(*.doc)"), tr("PDF files(*.pdf)")};
@@ -86,9 +101,11 @@ void MainWindow::exportContacts(const QList<Contact> &contacts)
         path += QLatin1String(kExportChoices[choice].suffix);
     const int format = kExportChoices[choice].format;
     // PDF too runs on the worker, so a file that cannot be written is reported as a failure.
-    (void)runTask(nullptr, tr("IDS_STARTING_EXPORT_CONTACTS_TO_FILE"), [&](ProgressForm *form) {
-        return std::make_unique<ExportToFileThread>(contacts, format, path, form, this);
-    });
+    const auto worker = [&](ProgressForm *form) { return makeWorker(format, path, form); };
+    if (reads)
+        (void)runWorkerOn(reads, nullptr, tr("IDS_STARTING_EXPORT_CONTACTS_TO_FILE"), worker);
+    else
+        (void)runTask(nullptr, tr("IDS_STARTING_EXPORT_CONTACTS_TO_FILE"), worker);
 }
 
 void MainWindow::printContacts(const QList<Contact> &contacts)
@@ -100,8 +117,11 @@ void MainWindow::printContacts(const QList<Contact> &contacts)
 
 void MainWindow::miTreeExport()
 {
-    if (const CommandContacts source = commandContacts(false); source.ok)
-        exportContacts(source.contacts);
+    // A whole node or group can be large: the worker reads it, nothing is loaded here.
+    const TreeSelection sel = currentTreeSelection();
+    // Held here: the node may go (a phone detached) once the command has ended its dialogs.
+    if (const std::shared_ptr<LocalDb> db = sel.dbNode ? sel.dbNode->db() : nullptr)
+        exportDatabase(db, sel.groupId());
 }
 
 void MainWindow::miContactExport()
