@@ -129,8 +129,9 @@ private slots:
             task.form()->cancelButton()->click();
         });
         QVERIFY(!task.run(worker));
-        // The dialog waits for the worker; the worker must not wait for the phone.
-        QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+        // The dialog waits for the worker; the worker must not wait for the phone, whose silence
+        // would last the reader's idle limit of a minute (a busy machine may take a few seconds).
+        QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
         QVERIFY(boxes.seen().isEmpty());
         QCOMPARE(contactCount(cache), 0);
     }

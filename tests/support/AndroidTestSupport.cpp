@@ -1,5 +1,7 @@
 #include "AndroidTestSupport.h"
 
+#include "android/AndroidLocalPort.h"
+
 #include "core/model/ContactFormat.h"
 #include "core/model/Entity.h"
 #include "core/model/EntityType.h"
@@ -33,6 +35,18 @@ int freePort()
     if (!server.listen(QHostAddress::LocalHost, 0))
         qFatal("no free port");
     return server.serverPort();
+}
+
+QString serialWithFreePort(const QString &name)
+{
+    const auto isFree = [](int port) {
+        QTcpServer probe;
+        return probe.listen(QHostAddress::LocalHost, quint16(port));
+    };
+    QString serial = name;
+    for (int n = 1; !isFree(androidLocalPort(serial)); ++n)
+        serial = QStringLiteral("%1-%2").arg(name).arg(n);
+    return serial;
 }
 
 FakeAdb::FakeAdb()

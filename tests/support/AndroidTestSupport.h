@@ -20,6 +20,9 @@ QString peersDir();
 QString fixture(const QString &name);
 // A port nobody listens on right now.
 int freePort();
+// `name`, or `name` with a number, such that the local port the program gives that serial is
+// free right now: other programs on this machine (tests run side by side) reach phones too.
+QString serialWithFreePort(const QString &name);
 
 // The adb stand-in: puts tests/peers first on PATH and keeps its phones in a private folder.
 class FakeAdb final

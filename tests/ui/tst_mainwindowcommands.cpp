@@ -34,8 +34,6 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QPushButton>
-#include <QHostAddress>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTranslator>
@@ -187,9 +185,7 @@ class TestMainWindowCommands final : public QObject
     // that serial is taken right now (other programs on this machine talk to phones too).
     DbNode *attachAndroid(androidtest::FakeAdb &adb, const QString &name, int contacts)
     {
-        QString serial = name;
-        for (int n = 1; !portIsFree(androidLocalPort(serial)); ++n)
-            serial = QStringLiteral("%1-%2").arg(name).arg(n);
+        const QString serial = androidtest::serialWithFreePort(name);
         const QString book = bookPath(name);
         if (contacts > 0)
             androidtest::generateBook(book, contacts);
@@ -209,12 +205,6 @@ class TestMainWindowCommands final : public QObject
     }
 
     QString bookPath(const QString &name) { return m_home->filePath(name + QStringLiteral(".json")); }
-
-    static bool portIsFree(int port)
-    {
-        QTcpServer probe;
-        return probe.listen(QHostAddress::LocalHost, quint16(port));
-    }
 
 private slots:
     void initTestCase()
@@ -246,7 +236,7 @@ private slots:
         QTest::addColumn<QStringList>("databases");
         QTest::addColumn<QStringList>("stored");
         QTest::addColumn<QString>("message");
-        QTest::newRow("new database") << "Anna backup" << sl({"Family.db", "Anna backup.db"})
+        QTest::newRow("new database") << "Anna backup" << sl({"Anna backup.db", "Family.db"})
                                       << sl({"Ann Lee", "Zoë Adler"})
                                       << "Successfully backup 2 contacts to Local Database.";
         QTest::newRow("existing database merges")
@@ -404,7 +394,7 @@ private slots:
         QTest::addColumn<bool>("madeByOthers"); // the file appeared (command line) with the window open
         QTest::addColumn<QStringList>("databases");
         QTest::newRow("into a new database") << false << "Anna's iPhone-backup.db" << false
-                                             << sl({"Family.db", "Anna's iPhone-backup.db"});
+                                             << sl({"Anna's iPhone-backup.db", "Family.db"});
         QTest::newRow("failure into a new name leaves nothing") << true << "Anna's iPhone-backup.db" << false
                                                                 << sl({"Family.db"});
         QTest::newRow("failure into an existing one keeps it") << true << "Family.db" << false

@@ -42,7 +42,7 @@ using Tree = ItemModelMainTree;
 namespace {
 
 constexpr ConnectorPauses kNoPauses{std::chrono::milliseconds(0), std::chrono::milliseconds(0)};
-const QString kSerial = QStringLiteral("EDITPHONE01");
+const QString kSerialName = QStringLiteral("EDITPHONE01");
 
 // Hands each new dialog of type T to `act`; message boxes are left to the test's ModalBoxWatcher.
 template <typename T>
@@ -128,6 +128,7 @@ class TestMainWindowEditing final : public QObject
     QTranslator m_translator;
     std::unique_ptr<MainWindow> m_window;
     std::shared_ptr<LocalDb> m_family;
+    QString m_serial; // the attached phone's
 
     MainWindowUi &ui() { return m_window->ui(); }
     Tree &tree() { return m_window->treeModel(); }
@@ -179,16 +180,18 @@ class TestMainWindowEditing final : public QObject
     std::unique_ptr<Phone> attachPhone(int count)
     {
         auto phone = std::make_unique<Phone>();
+        // The window gives the serial its local port: one another program holds would fail the test.
+        m_serial = androidtest::serialWithFreePort(kSerialName);
         phone->book = m_home->filePath(QStringLiteral("phone.json"));
         androidtest::generateBook(phone->book, count, 0);
-        phone->adb.addPhone(kSerial, phone->book);
-        const QString path = dataSubFolder(QStringLiteral("android_cache"), true).filePath(kSerial);
-        auto cache = std::make_shared<AndroidContactsDb>(path, std::make_shared<AdbConnector>(kSerial, kNoPauses));
+        phone->adb.addPhone(m_serial, phone->book);
+        const QString path = dataSubFolder(QStringLiteral("android_cache"), true).filePath(m_serial);
+        auto cache = std::make_shared<AndroidContactsDb>(path, std::make_shared<AdbConnector>(m_serial, kNoPauses));
         cache->create();
-        AndroidContactReader reader(*cache, androidLocalPort(kSerial), {});
+        AndroidContactReader reader(*cache, androidLocalPort(m_serial), {});
         if (reader.run() != AndroidContactReader::Outcome::Done)
             qFatal("the phone was not read");
-        m_window->revealNode(tree().addDeviceNode(cache, QStringLiteral("Phone"), kSerial, Tree::DEVICE_ANDROID));
+        m_window->revealNode(tree().addDeviceNode(cache, QStringLiteral("Phone"), m_serial, Tree::DEVICE_ANDROID));
         return phone;
     }
     // The phone's node, found by its serial: a reading after a failure names it anew.
@@ -196,7 +199,7 @@ class TestMainWindowEditing final : public QObject
     {
         for (int r = 0; r < tree().rowCount(tree().index(0, 0)); ++r) {
             const QModelIndex index = tree().index(r, 0, tree().index(0, 0));
-            if (static_cast<Tree::_DBItemNode *>(Tree::nodeOf(index))->deviceId() == kSerial)
+            if (static_cast<Tree::_DBItemNode *>(Tree::nodeOf(index))->deviceId() == m_serial)
                 return index;
         }
         return {};
@@ -422,7 +425,7 @@ private slots:
         const QModelIndex group = childNamed(phoneIndex(), QStringLiteral("Work"));
         QVERIFY(group.isValid());
         select(group);
-        phone->adb.setModeArgs(kSerial, QStringLiteral("restore"), {QStringLiteral("--fault"), QStringLiteral("error")});
+        phone->adb.setModeArgs(m_serial, QStringLiteral("restore"), {QStringLiteral("--fault"), QStringLiteral("error")});
         ModalBoxWatcher yes(QMessageBox::Yes);
         m_window->miTreeDel();
         QVERIFY(yes.seen().size() >= 2);
