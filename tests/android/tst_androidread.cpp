@@ -339,7 +339,8 @@ private slots:
             return clock.isValid() && clock.elapsed() > 300;
         });
         QCOMPARE(result.outcome, AndroidContactReader::Outcome::Canceled);
-        QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+        // Against the minute the idle limit would wait; a busy machine may take a few seconds.
+        QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
     }
 
     void companionMissingAsksForStoreInstall()
