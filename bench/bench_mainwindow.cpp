@@ -64,16 +64,6 @@ double ms(const QElapsedTimer &t)
     return double(t.nsecsElapsed()) / 1e6;
 }
 
-// User and system time of the calling thread: on a machine busy with other work it varies far
-// less than the clock.
-double threadCpuMs()
-{
-    rusage usage{};
-    getrusage(RUSAGE_THREAD, &usage);
-    const auto toMs = [](const timeval &t) { return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3; };
-    return toMs(usage.ru_utime) + toMs(usage.ru_stime);
-}
-
 struct Timing
 {
     double wallMs = 1e300;
