@@ -20,6 +20,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+
 using testing::entity;
 using testing::s;
 
@@ -362,6 +364,18 @@ private slots:
         QVERIFY(boxes.seen().isEmpty()); // the late success is never shown
         const int stored = storedCount(*m_db);
         QVERIFY2(stored > 0 && stored < total, qPrintable(QString::number(stored)));
+        // What was kept is exactly the contacts the copy took before the cancel, however far
+        // the reader had read ahead.
+        QStringList order;
+        for (const Contact &contact : fromDatabase ? source->searchContacts(0, QString()) : people(total))
+            order << contact.fullName();
+        QStringList expected = order.mid(0, stored);
+        QStringList kept;
+        for (const ContactSummary &row : m_db->listContactSummaries(0, QString()))
+            kept << row.fullName();
+        std::sort(expected.begin(), expected.end());
+        std::sort(kept.begin(), kept.end());
+        QCOMPARE(kept, expected);
         worker.reset();
         if (fromDatabase)
             source->remove();
