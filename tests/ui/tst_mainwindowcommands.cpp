@@ -245,7 +245,8 @@ private slots:
         QTest::addColumn<QStringList>("databases");
         QTest::addColumn<QStringList>("stored");
         QTest::addColumn<QString>("message");
-        QTest::newRow("new database") << "Anna backup" << sl({"Family.db", "Anna backup.db"})
+        // A new database takes its place among the others by name.
+        QTest::newRow("new database") << "Anna backup" << sl({"Anna backup.db", "Family.db"})
                                       << sl({"Ann Lee", "Zoë Adler"})
                                       << "Successfully backup 2 contacts to Local Database.";
         QTest::newRow("existing database merges")
@@ -403,7 +404,7 @@ private slots:
         QTest::addColumn<bool>("madeByOthers"); // the file appeared (command line) with the window open
         QTest::addColumn<QStringList>("databases");
         QTest::newRow("into a new database") << false << "Anna's iPhone-backup.db" << false
-                                             << sl({"Family.db", "Anna's iPhone-backup.db"});
+                                             << sl({"Anna's iPhone-backup.db", "Family.db"});
         QTest::newRow("failure into a new name leaves nothing") << true << "Anna's iPhone-backup.db" << false
                                                                 << sl({"Family.db"});
         QTest::newRow("failure into an existing one keeps it") << true << "Family.db" << false
