@@ -236,6 +236,7 @@ private slots:
         QTest::addColumn<QStringList>("databases");
         QTest::addColumn<QStringList>("stored");
         QTest::addColumn<QString>("message");
+        // A new database takes its place among the others by name.
         QTest::newRow("new database") << "Anna backup" << sl({"Anna backup.db", "Family.db"})
                                       << sl({"Ann Lee", "Zoë Adler"})
                                       << "Successfully backup 2 contacts to Local Database.";
