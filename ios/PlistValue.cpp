@@ -59,6 +59,23 @@ PlistValue PlistValue::fromUInt(quint64 value, bool owned)
     return PlistValue(plist_new_uint(value), owned);
 }
 
+namespace {
+
+// Both forms can carry a key or a string with a zero byte in it, on which libplist's own
+// readers stop the program with an assertion. Its XML writer keeps such a byte, so the list is
+// written out once and looked at.
+bool holdsZeroInText(plist_t node)
+{
+    char *xml = nullptr;
+    uint32_t length = 0;
+    plist_to_xml(node, &xml, &length);
+    const bool zero = xml && std::memchr(xml, 0, length) != nullptr;
+    plist_to_xml_free(xml);
+    return zero;
+}
+
+} // namespace
+
 PlistValue PlistValue::parse(const QByteArray &bytes, bool owned)
 {
     static constexpr char kBinaryMagic[] = "bplist00";
@@ -67,6 +84,11 @@ PlistValue PlistValue::parse(const QByteArray &bytes, bool owned)
         plist_from_bin(bytes.constData(), quint32(bytes.size()), &node);
     else if (!bytes.isEmpty())
         plist_from_xml(bytes.constData(), quint32(bytes.size()), &node);
+    // Unreadable, as a damaged list is.
+    if (node && holdsZeroInText(node)) {
+        plist_free(node);
+        node = nullptr;
+    }
     return PlistValue(node, owned);
 }
 
