@@ -59,22 +59,17 @@ PlistValue PlistValue::fromUInt(quint64 value, bool owned)
     return PlistValue(plist_new_uint(value), owned);
 }
 
-namespace {
-
-// Both forms can carry a key or a string with a zero byte in it, on which libplist's own
-// readers stop the program with an assertion. Its XML writer keeps such a byte, so the list is
-// written out once and looked at.
-bool holdsZeroInText(plist_t node)
+bool PlistValue::holdsZeroInText() const
 {
+    if (isNull())
+        return false;
     char *xml = nullptr;
     uint32_t length = 0;
-    plist_to_xml(node, &xml, &length);
+    plist_to_xml(m_holder->node, &xml, &length);
     const bool zero = xml && std::memchr(xml, 0, length) != nullptr;
     plist_to_xml_free(xml);
     return zero;
 }
-
-} // namespace
 
 PlistValue PlistValue::parse(const QByteArray &bytes, bool owned)
 {
@@ -84,12 +79,9 @@ PlistValue PlistValue::parse(const QByteArray &bytes, bool owned)
         plist_from_bin(bytes.constData(), quint32(bytes.size()), &node);
     else if (!bytes.isEmpty())
         plist_from_xml(bytes.constData(), quint32(bytes.size()), &node);
+    PlistValue value(node, owned);
     // Unreadable, as a damaged list is.
-    if (node && holdsZeroInText(node)) {
-        plist_free(node);
-        node = nullptr;
-    }
-    return PlistValue(node, owned);
+    return value.holdsZeroInText() ? null(owned) : value;
 }
 
 PlistValue PlistValue::copy(bool owned) const
