@@ -162,6 +162,11 @@ PlistValue MobileSyncSession::receive(const char *failureText, const char *after
     }
     if (err != PROPERTY_LIST_SERVICE_E_SUCCESS)
         raise(failureText, err);
+    if (msg.holdsZeroInText())
+        throw std::runtime_error(QStringLiteral("The device sent something that cannot be read (%1): text with a zero "
+                                                "byte in it.")
+                                     .arg(QString::fromLatin1(after))
+                                     .toStdString());
     return msg;
 }
 

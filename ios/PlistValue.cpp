@@ -59,6 +59,18 @@ PlistValue PlistValue::fromUInt(quint64 value, bool owned)
     return PlistValue(plist_new_uint(value), owned);
 }
 
+bool PlistValue::holdsZeroInText() const
+{
+    if (isNull())
+        return false;
+    char *xml = nullptr;
+    uint32_t length = 0;
+    plist_to_xml(m_holder->node, &xml, &length);
+    const bool zero = xml && std::memchr(xml, 0, length) != nullptr;
+    plist_to_xml_free(xml);
+    return zero;
+}
+
 PlistValue PlistValue::parse(const QByteArray &bytes, bool owned)
 {
     static constexpr char kBinaryMagic[] = "bplist00";
@@ -67,7 +79,9 @@ PlistValue PlistValue::parse(const QByteArray &bytes, bool owned)
         plist_from_bin(bytes.constData(), quint32(bytes.size()), &node);
     else if (!bytes.isEmpty())
         plist_from_xml(bytes.constData(), quint32(bytes.size()), &node);
-    return PlistValue(node, owned);
+    PlistValue value(node, owned);
+    // Unreadable, as a damaged list is.
+    return value.holdsZeroInText() ? null(owned) : value;
 }
 
 PlistValue PlistValue::copy(bool owned) const

@@ -23,7 +23,13 @@ public:
     [[nodiscard]] static PlistValue newArray(bool owned);
     [[nodiscard]] static PlistValue fromString(const QString &text, bool owned);
     [[nodiscard]] static PlistValue fromUInt(quint64 value, bool owned);
+    // From the bytes of a binary or XML list; null when they are none, or when it
+    // holdsZeroInText().
     [[nodiscard]] static PlistValue parse(const QByteArray &bytes, bool owned);
+    // A key or a string holds a zero byte, which binary and XML lists can carry and on which
+    // libplist's own readers stop the program with an assertion. (Its XML writer keeps such a
+    // byte, so the list is written out once and looked at.)
+    [[nodiscard]] bool holdsZeroInText() const;
     [[nodiscard]] PlistValue copy(bool owned) const;
     // This node as a view that keeps the owner of `tree` (the tree this node lies in) alive:
     // a part of a message can then outlive the message's scope without a deep copy.

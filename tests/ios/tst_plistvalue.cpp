@@ -9,6 +9,46 @@ class TestPlistValue final : public QObject
     Q_OBJECT
 
 private slots:
+    // A key with a zero character in it, which libplist would stop the program on when read:
+    // the list is refused as unreadable; the same list without it is read.
+    void zeroCharacterInAKeyIsRefused()
+    {
+        // A binary list of one dictionary, {key: "v"}, its key in UTF-16 as Apple writes
+        // anything beyond ASCII.
+        const auto list = [](const QString &key) {
+            QByteArray bytes("bplist00");
+            const qsizetype dict = bytes.size();
+            bytes += char(0xD1);
+            bytes += char(1);
+            bytes += char(2);
+            const qsizetype keyAt = bytes.size();
+            bytes += char(0x60 | key.size());
+            for (const QChar c : key) {
+                bytes += char(c.unicode() >> 8);
+                bytes += char(c.unicode() & 0xFF);
+            }
+            const qsizetype valueAt = bytes.size();
+            bytes += char(0x51);
+            bytes += 'v';
+            const qsizetype table = bytes.size();
+            bytes += char(dict);
+            bytes += char(keyAt);
+            bytes += char(valueAt);
+            QByteArray trailer(32, '\0');
+            trailer[6] = 1;  // offset size
+            trailer[7] = 1;  // object reference size
+            trailer[15] = 3; // objects
+            trailer[31] = char(table);
+            return bytes + trailer;
+        };
+        const PlistValue clean = PlistValue::parse(list(QStringLiteral("äb")), true);
+        QVERIFY(clean.isDict());
+        QVERIFY(!clean.holdsZeroInText());
+        QCOMPARE(clean.toViewMap().keys(), QStringList{QStringLiteral("äb")});
+        const PlistValue zero = PlistValue::parse(list(QStringLiteral("ä") + QChar(0) + u'b'), true);
+        QVERIFY(zero.isNull());
+    }
+
     void initTestCase()
     {
         // UTC+2 without daylight saving, so local times are known.
