@@ -386,13 +386,13 @@ QString ContactDisplayer::proposedPhotoPath() const
     name.replace(u'/', u'_').replace(u'\\', u'_');
     if (name.trimmed().isEmpty())
         name = QStringLiteral("photo");
-    const bool png = contactphoto::formatOf(contactphoto::bytesOf(m_contact)) == "png";
+    const bool png = photoFormat(contactphoto::bytesOf(m_contact)) == "PNG";
     return QDir::home().filePath(name + (png ? QStringLiteral(".png") : QStringLiteral(".jpg")));
 }
 
 QString ContactDisplayer::photoFileFilter() const
 {
-    const bool png = contactphoto::formatOf(contactphoto::bytesOf(m_contact)) == "png";
+    const bool png = photoFormat(contactphoto::bytesOf(m_contact)) == "PNG";
     return (png ? tr("PNG image (*.png)") : tr("JPEG image (*.jpg *.jpeg)")) + QStringLiteral(";;")
            + tr("All files (*)");
 }

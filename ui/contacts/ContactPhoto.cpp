@@ -48,21 +48,6 @@ QImage decode(const QByteArray &bytes, int width)
     return image;
 }
 
-QByteArray formatOf(const QByteArray &bytes)
-{
-    for (const char *format : {"jpeg", "png"}) {
-        QBuffer buffer;
-        buffer.setData(bytes);
-        if (!buffer.open(QIODevice::ReadOnly))
-            return {};
-        QImageReader reader(&buffer, format);
-        reader.setAutoDetectImageFormat(false);
-        if (reader.canRead())
-            return format;
-    }
-    return {};
-}
-
 QPixmap emptyContact(int width)
 {
     const QString key = QStringLiteral("qcp-empty-contact:%1").arg(width);

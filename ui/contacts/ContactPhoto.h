@@ -17,9 +17,6 @@ namespace contactphoto {
 // picture is missing from the resources.
 [[nodiscard]] QPixmap emptyContact(int width);
 
-// "jpeg" or "png", as decode reads the bytes; empty when neither format does.
-[[nodiscard]] QByteArray formatOf(const QByteArray &bytes);
-
 // data15 of the contact's first photo entity; empty when it has none.
 [[nodiscard]] QByteArray bytesOf(const Contact &contact);
 
