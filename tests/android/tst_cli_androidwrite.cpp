@@ -143,11 +143,12 @@ private slots:
         QVERIFY(process.waitForFinished(60000));
         QCOMPARE(process.exitStatus(), QProcess::NormalExit);
         QCOMPARE(process.exitCode(), 128 + SIGINT);
-        // After the writer's debug lines.
+        // The last line (debug lines, when enabled, come before it).
         const QString err = QString::fromUtf8(process.readAllStandardError());
-        QVERIFY2(err.endsWith(QStringLiteral("\ncontact-porter-cli: transfer interrupted, the phone's cache is unchanged; "
-                                             "the phone may hold part of what was sent: read it again to see\n")),
-                 qPrintable(err.right(300)));
+        QVERIFY2(err.endsWith(u'\n'), qPrintable(err.right(300)));
+        QCOMPARE(err.chopped(1).split(u'\n').last(),
+                 QStringLiteral("contact-porter-cli: transfer interrupted, the phone's cache is unchanged; "
+                                "the phone may hold part of what was sent: read it again to see"));
         LocalDb cache(phone.filePath(QStringLiteral("QuillMarten/7C2B90E4A1D35F68B04E9DA17F3C5E21/android_cache/"))
                       + SimulatedPhone::kSerial);
         QCOMPARE(contactCount(cache), 0);
