@@ -204,6 +204,17 @@ class TestMainWindowCommands final : public QObject
         return nullptr;
     }
 
+    // "Clubs.db": Ann Lee and Cy Dunn in Chess, Bob Brown in Go; the window started anew to list it.
+    DbNode *openClubs()
+    {
+        writeDb(localDbFolder().filePath(QStringLiteral("Clubs.db")),
+                {person(QStringLiteral("Ann Lee"), QStringLiteral("1"), QStringLiteral("Chess")),
+                 person(QStringLiteral("Bob Brown"), QStringLiteral("2"), QStringLiteral("Go")),
+                 person(QStringLiteral("Cy Dunn"), QStringLiteral("3"), QStringLiteral("Chess"))});
+        m_window = std::make_unique<MainWindow>(nullptr, false);
+        return localNode(QStringLiteral("Clubs.db"));
+    }
+
     QString bookPath(const QString &name) { return m_home->filePath(name + QStringLiteral(".json")); }
 
 private slots:
@@ -324,12 +335,7 @@ private slots:
         QFETCH(QString, answer);
         QFETCH(QStringList, stored);
         QFETCH(QString, message);
-        writeDb(localDbFolder().filePath(QStringLiteral("Clubs.db")),
-                {person(QStringLiteral("Ann Lee"), QStringLiteral("1"), QStringLiteral("Chess")),
-                 person(QStringLiteral("Bob Brown"), QStringLiteral("2"), QStringLiteral("Go")),
-                 person(QStringLiteral("Cy Dunn"), QStringLiteral("3"), QStringLiteral("Chess"))});
-        m_window = std::make_unique<MainWindow>(nullptr, false);
-        DbNode *clubs = localNode(QStringLiteral("Clubs.db"));
+        DbNode *clubs = openClubs();
         QVERIFY(clubs);
         select(clubs); // lists the groups under the node
         if (!group.isEmpty()) {
@@ -715,12 +721,7 @@ private slots:
         QFETCH(QString, group);
         QFETCH(QStringList, exported);
         QFETCH(QStringList, leftOut);
-        writeDb(localDbFolder().filePath(QStringLiteral("Clubs.db")),
-                {person(QStringLiteral("Ann Lee"), QStringLiteral("1"), QStringLiteral("Chess")),
-                 person(QStringLiteral("Bob Brown"), QStringLiteral("2"), QStringLiteral("Go")),
-                 person(QStringLiteral("Cy Dunn"), QStringLiteral("3"), QStringLiteral("Chess"))});
-        m_window = std::make_unique<MainWindow>(nullptr, false);
-        DbNode *clubs = localNode(QStringLiteral("Clubs.db"));
+        DbNode *clubs = openClubs();
         QVERIFY(clubs);
         select(clubs);
         qint64 groupId = 0;
