@@ -21,9 +21,9 @@ namespace {
 }
 
 // What may stand between two mappings: anything but the characters of an identifier.
-bool isSeparator(QChar c)
+bool isSeparator(char c)
 {
-    return !(c.isDigit() || c == u'/' || c == u'-' || c == u'=' || c == u'>');
+    return !((c >= '0' && c <= '9') || c == '/' || c == '-' || c == '=' || c == '>');
 }
 
 QString shortened(QByteArrayView text)
@@ -47,9 +47,8 @@ void connectReceiver(QTcpSocket &socket, IAndroidConnector &connector, int port)
     socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
 }
 
-QList<std::pair<qsizetype, QString>> parseBatchAnswer(QByteArrayView argument, const QStringList &sentIds)
+QList<std::pair<qsizetype, QByteArrayView>> parseBatchAnswer(QByteArrayView answer, const QList<QByteArray> &sentIds)
 {
-    const QString answer = QString::fromLatin1(argument);
     struct Anchor
     {
         qsizetype position;
@@ -59,28 +58,29 @@ QList<std::pair<qsizetype, QString>> parseBatchAnswer(QByteArrayView argument, c
     // Every "=>" is looked at once: a sent identifier ending right before it starts a mapping.
     // Identifiers come in few lengths, so each arrow costs a few lookups, not one per record.
     // The records of an identifier: the first in recordsOf, each next one in nextSame.
-    QHash<QStringView, qsizetype> recordsOf;
+    QHash<QByteArrayView, qsizetype> recordsOf;
     recordsOf.reserve(sentIds.size());
     QList<qsizetype> nextSame(sentIds.size(), -1);
     QList<qsizetype> lengths;
     for (qsizetype i = sentIds.size() - 1; i >= 0; --i) {
-        const auto slot = recordsOf.find(QStringView(sentIds.at(i)));
+        const QByteArrayView id(sentIds.at(i));
+        const auto slot = recordsOf.find(id);
         if (slot == recordsOf.end()) {
-            recordsOf.insert(QStringView(sentIds.at(i)), i);
+            recordsOf.insert(id, i);
         } else {
             nextSame[i] = *slot;
             *slot = i;
         }
-        if (!lengths.contains(sentIds.at(i).size()))
-            lengths.append(sentIds.at(i).size());
+        if (!lengths.contains(id.size()))
+            lengths.append(id.size());
     }
-    const QStringView arrowText(u"=>");
+    const QByteArrayView arrowText("=>");
     QList<Anchor> anchors;
     for (qsizetype arrow = answer.indexOf(arrowText); arrow >= 0; arrow = answer.indexOf(arrowText, arrow + 2)) {
         for (const qsizetype length : std::as_const(lengths)) {
             if (length > arrow)
                 continue;
-            const auto records = recordsOf.constFind(QStringView(answer).sliced(arrow - length, length));
+            const auto records = recordsOf.constFind(answer.sliced(arrow - length, length));
             if (records == recordsOf.cend())
                 continue;
             for (qsizetype record = *records; record >= 0; record = nextSame.at(record))
@@ -90,29 +90,25 @@ QList<std::pair<qsizetype, QString>> parseBatchAnswer(QByteArrayView argument, c
     std::stable_sort(anchors.begin(), anchors.end(),
                      [](const Anchor &a, const Anchor &b) { return a.position < b.position; });
 
-    QList<std::pair<qsizetype, QString>> result;
-    const qsizetype firstStart = anchors.isEmpty() ? answer.size() : anchors.first().position;
-    if (!QStringView(answer).left(firstStart).trimmed().isEmpty()) {
-        const QStringView head = QStringView(answer).left(firstStart);
-        bool onlySeparators = std::all_of(head.begin(), head.end(), isSeparator);
-        if (!onlySeparators)
-            raise(QStringLiteral("The phone confirmed a record it was not sent: %1").arg(head.left(200)));
-    }
+    QList<std::pair<qsizetype, QByteArrayView>> result;
+    result.reserve(anchors.size());
+    const QByteArrayView head = answer.first(anchors.isEmpty() ? answer.size() : anchors.first().position);
+    if (!std::all_of(head.begin(), head.end(), isSeparator))
+        raise(QStringLiteral("The phone confirmed a record it was not sent: %1").arg(shortened(head)));
     for (qsizetype a = 0; a < anchors.size(); ++a) {
         const Anchor &anchor = anchors.at(a);
         const qsizetype from = anchor.position + anchor.length;
         const qsizetype to = a + 1 < anchors.size() ? anchors.at(a + 1).position : answer.size();
         if (to < from)
-            raise(QStringLiteral("The phone's answer cannot be read: %1").arg(shortened(argument)));
-        QStringView value = QStringView(answer).sliced(from, to - from);
+            raise(QStringLiteral("The phone's answer cannot be read: %1").arg(shortened(answer)));
+        QByteArrayView value = answer.sliced(from, to - from);
         while (!value.isEmpty() && isSeparator(value.back()))
             value.chop(1);
-        QString newId = value.toString();
-        if (!androidrecord::parseEntityId(newId, nullptr)) {
+        if (!androidrecord::parseEntityId(value, nullptr)) {
             raise(QStringLiteral("The phone gave %1 an identifier that is not one: %2")
-                      .arg(sentIds.at(anchor.record), value.left(200)));
+                      .arg(QString::fromLatin1(sentIds.at(anchor.record)), shortened(value)));
         }
-        result.append({anchor.record, std::move(newId)});
+        result.append({anchor.record, value});
     }
     return result;
 }
@@ -127,8 +123,11 @@ void BatchWriter::begin()
 {
     m_sentIds.clear();
     m_sent.clear();
+    m_isNew.clear();
     m_lines = 0;
-    simpleprotocol::writeCommand(m_device, u"$batch:", u"", true, m_limits);
+    // Sent with the records at "$end:": the phone reads lines as they come, and a write of its own
+    // for this short line costs a packet per batch.
+    simpleprotocol::writeCommand(m_device, u"$batch:", u"", false, m_limits);
 }
 
 void BatchWriter::entity(const QString &record, qint64 contactId, qint64 entityId)
@@ -139,12 +138,13 @@ void BatchWriter::entity(const QString &record, qint64 contactId, qint64 entityI
 void BatchWriter::entity(const QByteArray &record, qint64 contactId, qint64 entityId)
 {
     const qsizetype comma = record.indexOf(',');
-    Mapping sent;
-    sent.contactId = contactId;
-    sent.entityId = entityId;
-    sent.oldId = QString::fromLatin1(comma < 0 ? record : record.first(comma));
-    m_sentIds.append(sent.oldId);
-    m_sent.append(std::move(sent));
+    const QByteArray id = comma < 0 ? record : record.first(comma);
+    // Only records the computer created wait for an identifier; the phone's own keep theirs.
+    qint64 entityKey = 0;
+    int type = 0;
+    m_isNew.append(androidrecord::parseEntityId(QByteArrayView(id), &type, nullptr, nullptr, &entityKey) && entityKey < 0);
+    m_sentIds.append(id);
+    m_sent.append({contactId, entityId, QString()});
     simpleprotocol::writeCommandBytes(m_device, "$ent:", record, false, m_limits);
     ++m_lines;
 }
@@ -163,30 +163,26 @@ QList<Mapping> BatchWriter::end()
         raise(QStringLiteral("receive $batch: command error, invalid command:%1").arg(shortened(line)));
     qCDebug(lcAndroid, "Android Sync, %s", line.left(1000).constData());
 
-    // Only records the computer created wait for an identifier; the phone's own keep theirs.
-    QList<bool> isNew(m_sent.size(), false);
-    for (qsizetype i = 0; i < m_sent.size(); ++i) {
-        qint64 entityKey = 0;
-        int type = 0;
-        isNew[i] = androidrecord::parseEntityId(m_sent.at(i).oldId, &type, nullptr, nullptr, &entityKey) && entityKey < 0;
-    }
     QList<Mapping> mappings;
     QList<bool> mapped(m_sent.size(), false);
     for (const auto &[record, newId] : parseBatchAnswer(QByteArrayView(line).sliced(7), m_sentIds)) {
-        if (!isNew.at(record)) {
-            qCDebug(lcAndroid, "Android Sync, mapping of a record the phone already knew, ignored: %s", qPrintable(m_sentIds.at(record)));
+        if (!m_isNew.at(record)) {
+            qCDebug(lcAndroid, "Android Sync, mapping of a record the phone already knew, ignored: %s",
+                    m_sentIds.at(record).constData());
             continue;
         }
         if (mapped.at(record))
-            raise(QStringLiteral("The phone confirmed %1 twice.").arg(m_sentIds.at(record)));
+            raise(QStringLiteral("The phone confirmed %1 twice.").arg(QString::fromLatin1(m_sentIds.at(record))));
         mapped[record] = true;
         Mapping mapping = m_sent.at(record);
-        mapping.newId = newId;
+        mapping.newId = QString::fromLatin1(newId);
         mappings.append(mapping);
     }
     for (qsizetype i = 0; i < m_sent.size(); ++i) {
-        if (isNew.at(i) && !mapped.at(i))
-            raise(QStringLiteral("The phone did not confirm the new record %1; nothing was saved.").arg(m_sentIds.at(i)));
+        if (m_isNew.at(i) && !mapped.at(i)) {
+            raise(QStringLiteral("The phone did not confirm the new record %1; nothing was saved.")
+                      .arg(QString::fromLatin1(m_sentIds.at(i))));
+        }
     }
     return mappings;
 }

@@ -25,7 +25,6 @@ struct Mapping
 {
     qint64 contactId = 0; // local contact id the record belongs to
     qint64 entityId = 0;  // local entity id
-    QString oldId;
     QString newId;
 };
 
@@ -33,18 +32,18 @@ struct Mapping
 // another, with or without a separator, and every identifier ends in digits, so a pattern cannot
 // tell where one new identifier ends and the next mapping begins. The identifiers sent in the
 // batch can: each mapping starts at "sentId=>" and runs to the next such start or the end.
-// Returns (index into sentIds, new identifier) in answer order. Throws std::runtime_error when
-// the answer holds anything else: a mapping of an identifier that was not sent, or a new
-// identifier that is not four numbers.
-[[nodiscard]] QList<std::pair<qsizetype, QString>> parseBatchAnswer(QByteArrayView argument,
-                                                                    const QStringList &sentIds);
+// Returns (index into sentIds, new identifier as a view into the argument) in answer order.
+// Throws std::runtime_error when the answer holds anything else: a mapping of an identifier that
+// was not sent, or a new identifier that is not four numbers.
+[[nodiscard]] QList<std::pair<qsizetype, QByteArrayView>> parseBatchAnswer(QByteArrayView argument,
+                                                                           const QList<QByteArray> &sentIds);
 
 class BatchWriter final
 {
 public:
     BatchWriter(QIODevice &device, const simpleprotocol::Limits &limits);
 
-    // "$batch:", flushed.
+    // "$batch:", sent with the batch's records.
     void begin();
     // "$ent:" + record, not flushed. contactId/entityId: the local rows the record stands for.
     void entity(const QString &record, qint64 contactId, qint64 entityId);
@@ -62,8 +61,9 @@ public:
 private:
     QIODevice &m_device;
     const simpleprotocol::Limits &m_limits;
-    QStringList m_sentIds;
+    QList<QByteArray> m_sentIds;
     QList<Mapping> m_sent; // parallel to m_sentIds
+    QList<bool> m_isNew;   // parallel too: sent with a negative entity key, so awaiting a mapping
     qsizetype m_lines = 0;
 };
 

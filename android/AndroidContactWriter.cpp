@@ -312,7 +312,8 @@ void AndroidContactWriter::send(Pending &pending)
         report(sending, int(qint64(end) * 33 / createCount + 33));
     }
 
-    // Entity pass, in ascending contact id. The batch's contacts are read back with one query.
+    // Entity pass, in ascending contact id. Each batch's records are made straight from its
+    // stored rows, read with one query.
     const QList<qint64> contactIds = pending.written.keys();
     const qsizetype count = contactIds.size();
     for (qsizetype start = 0; start < count; start += kBatchContacts) {
@@ -320,35 +321,57 @@ void AndroidContactWriter::send(Pending &pending)
             throw simpleprotocol::TransferCanceled();
         batch.begin();
         const qsizetype end = std::min(start + kBatchContacts, count);
-        const QList<Contact> contacts = m_cache.loadContacts(contactIds.mid(start, end - start));
-        for (const Contact &contact : contacts) {
-            const qint64 contactId = contact.id();
+        struct Item
+        {
+            qint64 contactId;
+            pim::EntityType type;
+            qint64 entityId;
+            qint64 key;  // the contact's numbers on the phone
+            qint64 key2;
+        };
+        QList<Item> items;
+        QList<qint64> entityIds;
+        QHash<qint64, qsizetype> itemOf;
+        for (qsizetype i = start; i < end; ++i) {
+            const qint64 contactId = contactIds.at(i);
             qint64 key = 0;
             qint64 key2 = 0;
             if (!androidrecord::parseEntityId(pending.phoneIds.value(contactId), nullptr, &key, &key2))
                 raise(QStringLiteral("Contact %1 has no identifier on the phone.").arg(contactId));
             const QMap<pim::EntityType, QList<qint64>> &types = pending.written[contactId];
             for (auto it = types.cbegin(); it != types.cend(); ++it) {
-                const pim::EntityType type = it.key();
-                const QList<Entity> &stored = contact.entities(type);
                 for (const qint64 entityId : it.value()) {
-                    const auto found = std::find_if(stored.cbegin(), stored.cend(),
-                                                    [entityId](const Entity &e) { return e.id() == entityId; });
-                    if (found == stored.cend())
-                        continue;
-                    Entity entity = *found;
-                    // Only an identifier of this very contact on this phone is kept; anything
-                    // else would name another record, so the entity goes as a new one.
-                    int idType = 0;
-                    qint64 idKey = 0;
-                    qint64 idKey2 = 0;
-                    if (!androidrecord::parseEntityId(entity.srcId(), &idType, &idKey, &idKey2)
-                        || idType != pim::code(type) || idKey != key || idKey2 != key2) {
-                        entity.setSrcId(QString());
-                    }
-                    batch.entity(androidrecord::encodeEntityBytes(type, key, key2, entity), contactId, entityId);
+                    itemOf.insert(entityId, items.size());
+                    items.append({contactId, it.key(), entityId, key, key2});
+                    entityIds.append(entityId);
                 }
             }
+        }
+        QHash<qint64, QByteArray> records;
+        records.reserve(items.size());
+        m_cache.forEachEntityRow(entityIds, [&](const LocalDb::EntityRow &row) {
+            const auto found = itemOf.constFind(row.id());
+            if (found == itemOf.cend())
+                return;
+            const Item &item = items.at(*found);
+            if (row.contactId() != item.contactId || row.typeCode() != pim::code(item.type))
+                return;
+            // Only an identifier of this very contact on this phone is kept; anything else would
+            // name another record, so the entity goes as a new one.
+            const QByteArrayView stored = row.srcId();
+            int idType = 0;
+            qint64 idKey = 0;
+            qint64 idKey2 = 0;
+            const bool keep = androidrecord::parseEntityId(stored, &idType, &idKey, &idKey2)
+                              && idType == pim::code(item.type) && idKey == item.key && idKey2 == item.key2;
+            const QByteArray id = keep ? stored.toByteArray()
+                                       : androidrecord::newEntityId(item.type, item.key, item.key2, row.id());
+            records.insert(row.id(), androidrecord::encodeStoredEntity(item.type, id, row));
+        });
+        for (const Item &item : std::as_const(items)) {
+            auto record = records.find(item.entityId);
+            if (record != records.end())
+                batch.entity(*record, item.contactId, item.entityId);
         }
         LocalDb::SrcIds entitySrcIds;
         for (const androidwrite::Mapping &mapping : batch.end())

@@ -11,6 +11,7 @@
 #include <QLatin1StringView>
 
 #include <algorithm>
+#include <charconv>
 #include <limits>
 #include <span>
 
@@ -62,9 +63,17 @@ constexpr WordEntry kWords[] = {
     {kWebsite, 5, u"work"}, {kWebsite, 6, u"ftp"}, {kWebsite, 0, u"other"},
 };
 
+// A table and a code as one key; any code, however large, names only its own table.
+constexpr qint64 wordKey(int table, int code)
+{
+    return (qint64(table) << 32) | quint32(code);
+}
+
 struct WordTables
 {
-    QHash<int, QString> byKey;
+    QHash<qint64, QString> byKey;
+    QHash<qint64, QByteArray> latin1ByKey; // the same words as the bytes a record carries
+    QHash<qint64, int> codeAfterTrip;     // the code a word decodes to, by the key of the code sent
 };
 
 const WordTables &wordTables()
@@ -72,25 +81,14 @@ const WordTables &wordTables()
     static const WordTables tables = [] {
         WordTables t;
         for (const WordEntry &entry : kWords) {
-            t.byKey.insert(entry.table * 100 + entry.code, QString::fromUtf16(entry.word));
+            t.byKey.insert(wordKey(entry.table, entry.code), QString::fromUtf16(entry.word));
+            t.latin1ByKey.insert(wordKey(entry.table, entry.code), QString::fromUtf16(entry.word).toLatin1());
         }
+        for (auto it = t.latin1ByKey.cbegin(); it != t.latin1ByKey.cend(); ++it)
+            t.codeAfterTrip.insert(it.key(), androidLabelCode(int(it.key() >> 32), QByteArrayView(it.value())));
         return t;
     }();
     return tables;
-}
-
-QString w(int table, const Entity &entity, int column)
-{
-    return androidLabelName(table, entity.value(column).toInt());
-}
-
-QString eventDate(const Entity &entity)
-{
-    const QString text = entity.text(pim::event::Date);
-    QDate date = QDate::fromString(text, Qt::ISODate);
-    if (!date.isValid())
-        date = QDateTime::fromString(text, Qt::ISODate).date();
-    return date.isValid() ? date.toString(QStringLiteral("yyyy-MM-dd")) : QString();
 }
 
 // Reads a record's parts; reading a missing part is what ends decoding for most types.
@@ -198,7 +196,7 @@ void decodeTexts(const Parts &parts, int first, std::span<const int> columns, En
 
 QString androidLabelName(int table, int code)
 {
-    return wordTables().byKey.value(table * 100 + code);
+    return wordTables().byKey.value(wordKey(table, code));
 }
 
 int androidLabelCode(int table, QByteArrayView word)
@@ -221,21 +219,27 @@ int androidLabelCode(int table, const QString &word)
     return QString::fromLatin1(latin1) == word ? androidLabelCode(table, QByteArrayView(latin1)) : 0;
 }
 
+QByteArray newEntityId(pim::EntityType type, qint64 contactKey, qint64 contactKey2, qint64 entityId)
+{
+    // Written into one buffer: a transfer makes one per record sent, by the ten thousand.
+    char buffer[4 * 21];
+    char *out = buffer;
+    const auto number = [&out, end = buffer + sizeof buffer](qint64 value) { out = std::to_chars(out, end, value).ptr; };
+    number(pim::code(type));
+    *out++ = '/';
+    number(contactKey);
+    *out++ = '/';
+    number(contactKey2);
+    *out++ = '/';
+    number(-entityId);
+    return QByteArray(buffer, out - buffer);
+}
+
 QString makeEntityId(pim::EntityType type, qint64 contactKey, qint64 contactKey2, const Entity &entity)
 {
     if (!entity.srcId().isEmpty())
         return entity.srcId();
-    // Built by appending: a transfer makes one per record sent, by the ten thousand.
-    QString id;
-    id.reserve(48);
-    id += QString::number(pim::code(type));
-    id += u'/';
-    id += QString::number(contactKey);
-    id += u'/';
-    id += QString::number(contactKey2);
-    id += u'/';
-    id += QString::number(-entity.id());
-    return id;
+    return QString::fromLatin1(newEntityId(type, contactKey, contactKey2, entity.id()));
 }
 
 namespace {
@@ -315,10 +319,16 @@ namespace {
 class RecordText
 {
 public:
-    explicit RecordText(const QString &id)
-        : m_text(id.toLatin1())
+    explicit RecordText(QByteArray id)
+        : m_text(std::move(id))
     {
         m_text.reserve(m_text.size() + 96);
+    }
+    RecordText &operator<<(QByteArrayView field)
+    {
+        m_text += ',';
+        m_text += field;
+        return *this;
     }
     RecordText &operator<<(const QString &field)
     {
@@ -328,16 +338,200 @@ public:
     }
     RecordText &base64(QByteArrayView bytes)
     {
-        m_text += ',';
-        m_text += QByteArray::fromRawData(bytes.data(), bytes.size()).toBase64();
+        // Encoded in place: a record has several short fields, and a QByteArray made for each
+        // would cost more than the encoding.
+        static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+        const qsizetype at = m_text.size();
+        m_text.resize(at + 1 + (bytes.size() + 2) / 3 * 4);
+        char *out = m_text.data() + at;
+        *out++ = ',';
+        const auto *in = reinterpret_cast<const unsigned char *>(bytes.data());
+        qsizetype left = bytes.size();
+        for (; left >= 3; left -= 3, in += 3) {
+            const quint32 triple = (quint32(in[0]) << 16) | (quint32(in[1]) << 8) | in[2];
+            *out++ = kAlphabet[(triple >> 18) & 63];
+            *out++ = kAlphabet[(triple >> 12) & 63];
+            *out++ = kAlphabet[(triple >> 6) & 63];
+            *out++ = kAlphabet[triple & 63];
+        }
+        if (left > 0) {
+            const quint32 triple = (quint32(in[0]) << 16) | (left == 2 ? quint32(in[1]) << 8 : 0);
+            *out++ = kAlphabet[(triple >> 18) & 63];
+            *out++ = kAlphabet[(triple >> 12) & 63];
+            *out++ = left == 2 ? kAlphabet[(triple >> 6) & 63] : '=';
+            *out++ = '=';
+        }
         return *this;
     }
-    RecordText &text(const Entity &entity, int column) { return base64(entity.text(column).toUtf8()); }
     [[nodiscard]] QByteArray take() { return std::move(m_text); }
 
 private:
     QByteArray m_text;
 };
+
+// The values of an entity as loaded.
+class EntityValues
+{
+public:
+    explicit EntityValues(const Entity &entity)
+        : m_entity(entity)
+    {
+    }
+    [[nodiscard]] QByteArray utf8(int column) const { return m_entity.text(column).toUtf8(); }
+    [[nodiscard]] QByteArray bytes(int column) const { return m_entity.bytes(column); }
+    [[nodiscard]] QString text(int column) const { return m_entity.text(column); }
+    [[nodiscard]] int code(int column) const { return m_entity.value(column).toInt(); }
+
+private:
+    const Entity &m_entity;
+};
+
+// True for UTF-8 as the standard defines it (no overlong forms, surrogates or values past
+// U+10FFFF): such bytes are what a trip through QString makes of them.
+bool isWellFormedUtf8(QByteArrayView bytes)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
+    const auto *end = p + bytes.size();
+    while (p < end) {
+        const unsigned char c = *p;
+        if (c < 0x80) {
+            ++p;
+            continue;
+        }
+        int trailing = 0;
+        unsigned char low = 0x80;
+        unsigned char high = 0xbf;
+        if (c >= 0xc2 && c <= 0xdf) {
+            trailing = 1;
+        } else if (c >= 0xe0 && c <= 0xef) {
+            trailing = 2;
+            if (c == 0xe0)
+                low = 0xa0;
+            else if (c == 0xed)
+                high = 0x9f;
+        } else if (c >= 0xf0 && c <= 0xf4) {
+            trailing = 3;
+            if (c == 0xf0)
+                low = 0x90;
+            else if (c == 0xf4)
+                high = 0x8f;
+        } else {
+            return false;
+        }
+        if (end - p <= trailing || p[1] < low || p[1] > high)
+            return false;
+        for (int i = 2; i <= trailing; ++i) {
+            if (p[i] < 0x80 || p[i] > 0xbf)
+                return false;
+        }
+        p += trailing + 1;
+    }
+    return true;
+}
+
+// The values of a stored row, read in place. Each reads as the same value loaded into an entity
+// would: text the way QString keeps it, a label code the way QVariant converts it.
+class RowValues
+{
+public:
+    explicit RowValues(const LocalDb::EntityRow &row)
+        : m_row(row)
+    {
+    }
+    [[nodiscard]] QByteArray utf8(int column) const
+    {
+        const QByteArrayView stored = m_row.value(column);
+        if (isWellFormedUtf8(stored))
+            return QByteArray::fromRawData(stored.data(), stored.size());
+        return QString::fromUtf8(stored).toUtf8();
+    }
+    [[nodiscard]] QByteArray bytes(int column) const
+    {
+        const QByteArrayView stored = m_row.value(column);
+        return QByteArray::fromRawData(stored.data(), stored.size());
+    }
+    [[nodiscard]] QString text(int column) const { return QString::fromUtf8(m_row.value(column)); }
+    [[nodiscard]] int code(int column) const
+    {
+        // Label codes are small numbers written by this program; anything else converts the slow way.
+        const QByteArrayView stored = m_row.value(column);
+        if (!stored.isEmpty() && stored.size() <= 9
+            && std::all_of(stored.begin(), stored.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+            int value = 0;
+            for (const char c : stored)
+                value = value * 10 + (c - '0');
+            return value;
+        }
+        return QVariant(QString::fromUtf8(stored)).toInt();
+    }
+
+private:
+    const LocalDb::EntityRow &m_row;
+};
+
+template <typename Values>
+QString word(int table, const Values &values, int column)
+{
+    return androidLabelName(table, values.code(column));
+}
+
+// The same word as the bytes of a record.
+template <typename Values>
+QByteArrayView wordBytes(int table, const Values &values, int column)
+{
+    const QHash<qint64, QByteArray> &words = wordTables().latin1ByKey;
+    const auto found = words.constFind(wordKey(table, values.code(column)));
+    return found == words.cend() ? QByteArrayView() : QByteArrayView(*found);
+}
+
+template <typename Values>
+QString eventDateOf(const Values &values)
+{
+    const QString text = values.text(pim::event::Date);
+    QDate date = QDate::fromString(text, Qt::ISODate);
+    if (!date.isValid())
+        date = QDateTime::fromString(text, Qt::ISODate).date();
+    return date.isValid() ? date.toString(QStringLiteral("yyyy-MM-dd")) : QString();
+}
+
+template <typename Values>
+QByteArray encodeRecord(pim::EntityType type, QByteArray id, const Values &values)
+{
+    using namespace pim;
+    RecordText record(std::move(id));
+    switch (type) {
+    case ENTITY_PHOTO:
+        record.base64(values.bytes(photo::Bytes));
+        break;
+    case ENTITY_PHONE:
+    case ENTITY_EMAIL:
+    case ENTITY_NICKNAME:
+    case ENTITY_RELATION:
+    case ENTITY_WEBSITE:
+    case ENTITY_ORGANIZATION:
+    case ENTITY_POSTAL:
+        record << wordBytes(code(type), values, labelled::Label);
+        record.base64(values.utf8(labelled::CustomLabel));
+        break;
+    case ENTITY_EVENT:
+        record << wordBytes(code(type), values, event::Label);
+        record.base64(values.utf8(event::CustomLabel));
+        record << eventDateOf(values);
+        break;
+    case ENTITY_IM:
+        record << wordBytes(code(type), values, im::Label);
+        record.base64(values.utf8(im::CustomLabel));
+        record << wordBytes(kImProtocolTable, values, im::Protocol);
+        record.base64(values.utf8(im::CustomProtocol));
+        record.base64(values.utf8(im::Handle));
+        break;
+    default:
+        break;
+    }
+    for (int column : textFields(type))
+        record.base64(values.utf8(column));
+    return record.take();
+}
 
 } // namespace
 
@@ -348,40 +542,15 @@ QString encodeEntity(pim::EntityType type, qint64 contactKey, qint64 contactKey2
 
 QByteArray encodeEntityBytes(pim::EntityType type, qint64 contactKey, qint64 contactKey2, const Entity &entity)
 {
-    using namespace pim;
-    RecordText record(makeEntityId(type, contactKey, contactKey2, entity));
-    switch (type) {
-    case ENTITY_PHOTO:
-        record.base64(entity.bytes(photo::Bytes));
-        break;
-    case ENTITY_PHONE:
-    case ENTITY_EMAIL:
-    case ENTITY_NICKNAME:
-    case ENTITY_RELATION:
-    case ENTITY_WEBSITE:
-    case ENTITY_ORGANIZATION:
-    case ENTITY_POSTAL:
-        record << w(code(type), entity, labelled::Label);
-        record.text(entity, labelled::CustomLabel);
-        break;
-    case ENTITY_EVENT:
-        record << w(code(type), entity, event::Label);
-        record.text(entity, event::CustomLabel);
-        record << eventDate(entity);
-        break;
-    case ENTITY_IM:
-        record << w(code(type), entity, im::Label);
-        record.text(entity, im::CustomLabel);
-        record << w(kImProtocolTable, entity, im::Protocol);
-        record.text(entity, im::CustomProtocol);
-        record.text(entity, im::Handle);
-        break;
-    default:
-        break;
-    }
-    for (int column : textFields(type))
-        record.text(entity, column);
-    return record.take();
+    return encodeRecord(type,
+                        entity.srcId().isEmpty() ? newEntityId(type, contactKey, contactKey2, entity.id())
+                                                 : entity.srcId().toLatin1(),
+                        EntityValues(entity));
+}
+
+QByteArray encodeStoredEntity(pim::EntityType type, QByteArrayView id, const LocalDb::EntityRow &row)
+{
+    return encodeRecord(type, id.toByteArray(), RowValues(row));
 }
 
 void splitFields(QByteArrayView record, QList<QByteArrayView> &fields)
@@ -486,8 +655,7 @@ QString asDecodedText(const QString &text)
 // A label code after its trip as a word: itself when the table has a word for it, else 0.
 int asDecodedCode(int table, const Entity &entity, int column)
 {
-    const QString word = w(table, entity, column);
-    return androidLabelCode(table, QByteArrayView(word.toLatin1()));
+    return wordTables().codeAfterTrip.value(wordKey(table, entity.value(column).toInt()), 0);
 }
 
 void copyText(const Entity &from, int column, Entity &to)
@@ -527,7 +695,7 @@ Entity phoneForm(pim::EntityType type, const Entity &entity)
         break;
     case ENTITY_EVENT:
         copyLabel(type, entity, result);
-        result.setValue(event::Date, wireDateAsStored(QByteArrayView(eventDate(entity).toLatin1())));
+        result.setValue(event::Date, wireDateAsStored(QByteArrayView(eventDateOf(EntityValues(entity)).toLatin1())));
         break;
     case ENTITY_IM:
         copyLabel(type, entity, result);

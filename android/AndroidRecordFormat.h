@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/localdb/LocalDb.h"
 #include "core/model/EntityType.h"
 
 #include <QByteArrayView>
@@ -17,6 +18,8 @@ namespace androidrecord {
 // The entity's srcId when it has one; otherwise a new identifier whose entity part is the
 // negated local entity id.
 [[nodiscard]] QString makeEntityId(pim::EntityType type, qint64 contactKey, qint64 contactKey2, const Entity &entity);
+// The identifier of a record the phone does not know yet: the entity part is the negated local id.
+[[nodiscard]] QByteArray newEntityId(pim::EntityType type, qint64 contactKey, qint64 contactKey2, qint64 entityId);
 // True when the whole text is an identifier; fills the outputs given.
 bool parseEntityId(QByteArrayView text, int *type, qint64 *contactKey = nullptr, qint64 *contactKey2 = nullptr,
                    qint64 *entityKey = nullptr);
@@ -28,6 +31,9 @@ void splitFields(QByteArrayView record, QList<QByteArrayView> &fields);
 // The same record as the bytes that go on the wire (Latin-1, a character outside it as "?").
 [[nodiscard]] QByteArray encodeEntityBytes(pim::EntityType type, qint64 contactKey, qint64 contactKey2,
                                            const Entity &entity);
+// The same record made straight from a stored row of that type, under the identifier `id`:
+// equal to encodeEntityBytes of the entity loadContact would make of the row.
+[[nodiscard]] QByteArray encodeStoredEntity(pim::EntityType type, QByteArrayView id, const LocalDb::EntityRow &row);
 // `fields` is the record split at every comma, the identifier first.
 void decodeEntity(const QList<QByteArrayView> &fields, pim::EntityType type, Entity &entity);
 void decodeEntity(const QStringList &fields, pim::EntityType type, Entity &entity);

@@ -5,7 +5,8 @@
 // Each phase runs in a process of its own, so that its peak memory is its own. Run by hand,
 // Release build:
 //
-//     bench-androidwrite [CONTACTS] [--no-photos]   (default 10000, photos on a third)
+//     bench-androidwrite [CONTACTS] [--no-photos] [--repeat N]
+//         (default 10000 contacts, photos on a third, each phase 3 times: the best run counts)
 //
 // Without photos the same book shows what photos add to the peak memory: it should be about their
 // share of the cache's pages, not a copy of them held by the transfer.
@@ -32,6 +33,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <thread>
@@ -321,15 +323,36 @@ int main(int argc, char *argv[])
 
     QStringList rest = args.mid(1);
     const bool photos = !rest.removeAll(QStringLiteral("--no-photos"));
+    // Each phase runs this many times, taking turns, and counts by its best run: on a busy
+    // machine other work only ever adds time, so the best run is the steadiest figure.
+    int repeat = 3;
+    if (const qsizetype at = rest.indexOf(QStringLiteral("--repeat")); at >= 0 && at + 1 < rest.size()) {
+        repeat = std::max(1, rest.at(at + 1).toInt());
+        rest.remove(at, 2);
+    }
     const int count = rest.isEmpty() ? 10000 : rest.first().toInt();
     QTemporaryDir dir;
-    const Figures merge = runPhase(QStringLiteral("merge"), dir.path(), count, photos);
-    const Figures transfer = runPhase(QStringLiteral("transfer"), dir.path(), count, photos);
-    const Figures sink = runPhase(QStringLiteral("sink"), dir.path(), count, photos);
+    const auto best = [](Figures &kept, const Figures &run, bool first) {
+        if (first) {
+            kept = run;
+            return;
+        }
+        kept.times.seconds = std::min(kept.times.seconds, run.times.seconds);
+        kept.times.cpuSeconds = std::min(kept.times.cpuSeconds, run.times.cpuSeconds);
+        kept.peak = std::max(kept.peak, run.peak);
+    };
+    Figures merge;
+    Figures transfer;
+    Figures sink;
+    for (int i = 0; i < repeat; ++i) {
+        best(merge, runPhase(QStringLiteral("merge"), dir.path(), count, photos), i == 0);
+        best(transfer, runPhase(QStringLiteral("transfer"), dir.path(), count, photos), i == 0);
+        best(sink, runPhase(QStringLiteral("sink"), dir.path(), count, photos), i == 0);
+    }
     const qint64 sentBytes = QFileInfo(dir.filePath(QStringLiteral("sent.txt"))).size();
 
-    std::printf("%d contacts (%s), %lld bytes sent\n", count, photos ? "photos on about a third" : "no photos",
-                static_cast<long long>(sentBytes));
+    std::printf("%d contacts (%s), %lld bytes sent; best of %d runs of each phase\n", count,
+                photos ? "photos on about a third" : "no photos", static_cast<long long>(sentBytes), repeat);
     const auto line = [](const char *what, const Figures &f) {
         std::printf("%s: %.3f s, CPU %.3f s, peak %lld KiB\n", what, f.times.seconds, f.times.cpuSeconds, f.peak);
     };

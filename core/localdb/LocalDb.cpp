@@ -15,6 +15,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <charconv>
 #include <array>
 #include <optional>
 
@@ -477,6 +478,81 @@ QList<Contact> LocalDb::loadContacts(const QList<qint64> &contactIds)
     return result;
 }
 
+namespace {
+
+// Whether rows of a type store a column: typeColumns as bits, for a test made per value.
+bool storesColumn(int typeCode, int column)
+{
+    static const std::array<quint32, pim::ENTITY_TYPE_LAST + 1> masks = [] {
+        std::array<quint32, pim::ENTITY_TYPE_LAST + 1> m{};
+        for (std::size_t type = 0; type < m.size(); ++type) {
+            for (int c : typeColumns()[type])
+                m[type] |= quint32(1) << c;
+        }
+        return m;
+    }();
+    return typeCode >= 0 && typeCode < int(masks.size()) && column >= 1 && column <= Entity::ColumnCount
+           && (masks[std::size_t(typeCode)] & (quint32(1) << column)) != 0;
+}
+
+} // namespace
+
+qint64 LocalDb::EntityRow::id() const
+{
+    return m_cursor.getInt64(m_positions.id);
+}
+
+qint64 LocalDb::EntityRow::contactId() const
+{
+    return m_cursor.getInt64(m_positions.contactId);
+}
+
+int LocalDb::EntityRow::typeCode() const
+{
+    return m_cursor.getInt(m_positions.type);
+}
+
+QByteArrayView LocalDb::EntityRow::srcId() const
+{
+    return m_cursor.textView(m_positions.srcId);
+}
+
+QByteArrayView LocalDb::EntityRow::value(int column) const
+{
+    if (!storesColumn(typeCode(), column) || m_positions.data[column] < 0)
+        return {};
+    const int index = m_positions.data[column];
+    return column == pim::photo::Bytes ? m_cursor.blobView(index) : m_cursor.textView(index);
+}
+
+void LocalDb::forEachEntityRow(const QList<qint64> &entityIds, const std::function<void(const EntityRow &)> &row)
+{
+    ensureOpen();
+    // SQLite takes a limited number of parameters per statement.
+    constexpr qsizetype kPerQuery = 500;
+    for (qsizetype first = 0; first < entityIds.size(); first += kPerQuery) {
+        const qsizetype count = std::min(kPerQuery, entityIds.size() - first);
+        Sqlite3Sql sql(
+            QStringLiteral("select * from data where _id in (%1)").arg(QStringList(count, QStringLiteral("?")).join(u',')));
+        for (qsizetype i = first; i < first + count; ++i)
+            sql.addInt64Param(entityIds.at(i));
+        Sqlite3Cursor c = m_db.queryThrow(sql);
+        EntityRow::Positions positions;
+        positions.id = c.columnIndex(QStringLiteral("_id"));
+        positions.contactId = c.columnIndex(QStringLiteral("contact_id"));
+        positions.type = c.columnIndex(QStringLiteral("type"));
+        positions.srcId = c.columnIndex(QStringLiteral("src_id"));
+        positions.data[0] = -1;
+        for (int column = 1; column <= Entity::ColumnCount; ++column)
+            positions.data[column] = c.columnIndex(Entity::keyOfColumn(column));
+        if (positions.id < 0 || positions.contactId < 0 || positions.type < 0 || positions.srcId < 0)
+            throw Sqlite3Exception(-1, "the file is not a contact database (table data has unexpected columns)");
+        const EntityRow current(c, positions);
+        while (c.moveNext())
+            row(current);
+    }
+}
+
 void LocalDb::appendContactFilter(Sqlite3Sql &sql, qint64 groupId, const QString &keyword)
 {
     if (groupId != 0 || !keyword.isEmpty())
@@ -761,18 +837,76 @@ void LocalDb::updateEntitySrcId(qint64 entityId, const QString &srcId)
         .execute();
 }
 
+namespace {
+
+// The pairs as one JSON object, {"row id": "identifier", ...}, for one statement over all of
+// them: json_each gives each pair as key and value without parsing anything further.
+QByteArray srcIdsAsJson(const LocalDb::SrcIds &srcIds)
+{
+    static constexpr char kHex[] = "0123456789abcdef";
+    qsizetype size = 2;
+    for (const auto &pair : srcIds)
+        size += 32 + pair.second.size() * 6;
+    QByteArray json(size, Qt::Uninitialized);
+    char *out = json.data();
+    *out++ = '{';
+    bool first = true;
+    for (const auto &[rowId, srcId] : srcIds) {
+        if (!first)
+            *out++ = ',';
+        first = false;
+        *out++ = '"';
+        out = std::to_chars(out, out + 24, rowId).ptr;
+        *out++ = '"';
+        *out++ = ':';
+        *out++ = '"';
+        const QByteArray utf8 = srcId.toUtf8(); // JSON text may hold any character but these below
+        for (const char c : utf8) {
+            if (c == '"' || c == '\\') {
+                *out++ = '\\';
+                *out++ = c;
+            } else if (static_cast<unsigned char>(c) < 0x20) {
+                *out++ = '\\';
+                *out++ = 'u';
+                *out++ = '0';
+                *out++ = '0';
+                *out++ = kHex[(c >> 4) & 0xf];
+                *out++ = kHex[c & 0xf];
+            } else {
+                *out++ = c;
+            }
+        }
+        *out++ = '"';
+    }
+    *out++ = '}';
+    json.truncate(out - json.constData());
+    return json;
+}
+
+} // namespace
+
 void LocalDb::updateContactSrcIds(const SrcIds &srcIds)
 {
-    for (const auto &[contactId, srcId] : srcIds)
-        updateContactSrcId(contactId, srcId);
+    if (srcIds.isEmpty())
+        return;
+    ensureOpen();
+    prepared(m_contactSrcIdsUpdate, QStringLiteral("update contact set src_id=j.value from json_each(?) as j "
+                                                   "where contact._id=cast(j.key as integer)"))
+        .utf8(srcIdsAsJson(srcIds))
+        .execute();
 }
 
 void LocalDb::updateEntitySrcIds(const SrcIds &srcIds)
 {
-    // One compiled statement run per row: each is a lookup by row id. A statement joining a
-    // list of values costs more, since it is compiled anew for every list.
-    for (const auto &[entityId, srcId] : srcIds)
-        updateEntitySrcId(entityId, srcId);
+    // One statement for the whole list: run once per row, SQLite would set up and free the
+    // statement's memory for every row, which costs more than the update itself.
+    if (srcIds.isEmpty())
+        return;
+    ensureOpen();
+    prepared(m_entitySrcIdsUpdate, QStringLiteral("update data set src_id=j.value from json_each(?) as j "
+                                                  "where data._id=cast(j.key as integer)"))
+        .utf8(srcIdsAsJson(srcIds))
+        .execute();
 }
 
 void LocalDb::deleteEntity(qint64 entityId)

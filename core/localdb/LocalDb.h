@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <array>
+#include <functional>
 #include <memory>
 
 class AbsContactCombineRule;
@@ -108,6 +109,43 @@ public:
     // The bytes of the contact's first photo; empty when it has none.
     [[nodiscard]] QByteArray loadPhotoBytes(qint64 contactId);
 
+    // One data row as the file holds it, for a writer that turns rows straight into bytes
+    // without building entities. Its views point into SQLite's memory and are valid only while
+    // the row is being handled.
+    class EntityRow final
+    {
+    public:
+        [[nodiscard]] qint64 id() const;
+        [[nodiscard]] qint64 contactId() const;
+        [[nodiscard]] int typeCode() const;
+        [[nodiscard]] QByteArrayView srcId() const;
+        // The stored bytes of a column (UTF-8 text; the picture's bytes for a photo's), read as
+        // loadContact reads them: empty for NULL and for a column the row's type does not store.
+        [[nodiscard]] QByteArrayView value(int column) const;
+
+    private:
+        friend class LocalDb;
+        // Where each column sits in the query's result.
+        struct Positions
+        {
+            int id = -1;
+            int contactId = -1;
+            int type = -1;
+            int srcId = -1;
+            std::array<int, Entity::ColumnCount + 1> data{};
+        };
+        EntityRow(const Sqlite3Cursor &cursor, const Positions &positions)
+            : m_cursor(cursor)
+            , m_positions(positions)
+        {
+        }
+        const Sqlite3Cursor &m_cursor;
+        const Positions &m_positions;
+    };
+    // Calls `row` for each stored entity of `entityIds` (ids that name no row are skipped), in
+    // no particular order.
+    void forEachEntityRow(const QList<qint64> &entityIds, const std::function<void(const EntityRow &)> &row);
+
     void insertEntity(qint64 contactId, pim::EntityType type, Entity &entity);
     void updateEntity(pim::EntityType type, const Entity &entity);
     void updateEntitySrcId(qint64 entityId, const QString &srcId);
@@ -171,6 +209,8 @@ private:
     // A transfer to a phone stores an identifier for every record it sent.
     std::unique_ptr<Sqlite3Prepared> m_contactSrcIdUpdate;
     std::unique_ptr<Sqlite3Prepared> m_entitySrcIdUpdate;
+    std::unique_ptr<Sqlite3Prepared> m_contactSrcIdsUpdate;
+    std::unique_ptr<Sqlite3Prepared> m_entitySrcIdsUpdate;
 };
 
 // Lowers a database's page cache for a load that only appends, and restores the default however

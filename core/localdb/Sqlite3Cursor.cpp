@@ -66,6 +66,20 @@ bool Sqlite3Cursor::isNull(int index) const
     return sqlite3_column_type(m_stmt->handle(), index) == SQLITE_NULL;
 }
 
+QByteArrayView Sqlite3Cursor::textView(int index) const
+{
+    sqlite3_stmt *s = m_stmt->handle();
+    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(s, index));
+    return text ? QByteArrayView(text, sqlite3_column_bytes(s, index)) : QByteArrayView();
+}
+
+QByteArrayView Sqlite3Cursor::blobView(int index) const
+{
+    sqlite3_stmt *s = m_stmt->handle();
+    const void *blob = sqlite3_column_blob(s, index);
+    return blob ? QByteArrayView(static_cast<const char *>(blob), sqlite3_column_bytes(s, index)) : QByteArrayView();
+}
+
 QString Sqlite3Cursor::getText(const QString &column) const
 {
     return getText(requireColumn(column));

@@ -3,6 +3,7 @@
 #include "core/localdb/Sqlite3Sql.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 #include <memory>
@@ -34,6 +35,10 @@ public:
     [[nodiscard]] int getInt(int index) const;
     [[nodiscard]] QByteArray getBlob(int index) const;
     [[nodiscard]] bool isNull(int index) const;
+    // The same values as SQLite holds them (text as UTF-8), without a copy: valid only until the
+    // next moveNext. For loops that turn rows straight into bytes.
+    [[nodiscard]] QByteArrayView textView(int index) const;
+    [[nodiscard]] QByteArrayView blobView(int index) const;
 
     // Rows of the whole result, whatever has been read so far (counted by a separate query).
     [[nodiscard]] int count() const;

@@ -1,12 +1,17 @@
 // The record text of one entity on the wire, both ways.
 
 #include "android/AndroidRecordFormat.h"
+#include "core/localdb/LocalDb.h"
 #include "core/model/ContactFormat.h"
 #include "core/model/Entity.h"
 #include "core/model/EntityType.h"
 #include "TestContacts.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <sqlite3.h>
 
 #include <limits>
 
@@ -29,6 +34,26 @@ Entity withIds(Entity e, qint64 id, const QString &srcId = {})
     e.setId(id);
     e.setSrcId(srcId);
     return e;
+}
+
+// The record a transfer makes straight from the stored row of `entityId`, under `id`.
+QByteArray rowRecord(LocalDb &db, pim::EntityType type, qint64 entityId, QByteArrayView id)
+{
+    QByteArray record;
+    int rows = 0;
+    db.forEachEntityRow({entityId, entityId + 1000}, [&](const LocalDb::EntityRow &row) {
+        ++rows;
+        record = encodeStoredEntity(type, id, row);
+    });
+    return rows == 1 ? record : QByteArray("rows: ") + QByteArray::number(rows);
+}
+
+// The record of the entity as loadContact gives it back, under the same id.
+QByteArray loadedRecord(LocalDb &db, pim::EntityType type, qint64 contactId, QByteArrayView id)
+{
+    Entity loaded = db.loadContact(contactId).entities(type).value(0);
+    loaded.setSrcId(QString::fromLatin1(id));
+    return encodeEntityBytes(type, 1, 1, loaded);
 }
 
 } // namespace
@@ -258,6 +283,7 @@ private slots:
             return e;
         };
         QTest::newRow("phone, code without a word") << ENTITY_PHONE << labelled(s("7"), QVariant());
+        QTest::newRow("phone, code past every table") << ENTITY_PHONE << labelled(s("201"), QVariant());
         QTest::newRow("phone, label not a number") << ENTITY_PHONE << labelled(s("abc"), s(""));
         QTest::newRow("phone, label as a number") << ENTITY_PHONE << labelled(2, QVariant());
         QTest::newRow("phone, custom label") << ENTITY_PHONE << labelled(s("2"), s("Boat"));
@@ -310,6 +336,86 @@ private slots:
             QVERIFY2(direct.value(key).typeId() == value.typeId(), qPrintable(key));
         QCOMPARE(direct.id(), original.id());
         QCOMPARE(direct.srcId(), original.srcId());
+    }
+
+    // A transfer makes its records straight from the stored rows; they must be the very records
+    // of the entities the rows load as.
+    void storedRowIsEncodedAsItsEntity_data()
+    {
+        phoneFormIsTheRoundTrip_data();
+        using namespace pim;
+        const auto phone = [](const char *label) { return entity({{labelled::Value, s("555")}, {labelled::Label, s(label)}}); };
+        QTest::newRow("label with a space") << ENTITY_PHONE << phone(" 2");
+        QTest::newRow("label with a fraction") << ENTITY_PHONE << phone("2.0");
+        QTest::newRow("label with a plus") << ENTITY_PHONE << phone("+3");
+        QTest::newRow("negative label") << ENTITY_PHONE << phone("-1");
+        QTest::newRow("label with leading zeros") << ENTITY_PHONE << phone("0003");
+        QTest::newRow("label past int") << ENTITY_PHONE << phone("99999999999");
+        QTest::newRow("photo") << ENTITY_PHOTO
+                               << entity({{photo::Bytes, QByteArray("\xff\xd8\0\x01\x02", 5)}, {photo::Hash, s("h")}});
+        QTest::newRow("non-ASCII text") << ENTITY_NOTE << entity({{note::Text, s("Zoë 李 😀")}});
+        QTest::newRow("byte order mark") << ENTITY_NOTE << entity({{note::Text, QString(QChar(0xFEFF)) + s("x")}});
+        QTest::newRow("noncharacter") << ENTITY_NOTE << entity({{note::Text, QString(QChar(0xFFFF)) + s("x")}});
+    }
+
+    void storedRowIsEncodedAsItsEntity()
+    {
+        QFETCH(pim::EntityType, type);
+        QFETCH(Entity, original);
+        QTemporaryDir dir;
+        LocalDb db(dir.filePath(QStringLiteral("c.db")));
+        db.create();
+        Contact contact(0, QString(), s("Ann"));
+        db.insertContact(contact);
+        Entity stored = original;
+        stored.setId(0);
+        stored.setSrcId(QString());
+        db.insertEntity(contact.id(), type, stored);
+        const QByteArray id = newEntityId(type, 1, 1, stored.id());
+        QCOMPARE(rowRecord(db, type, stored.id(), id), loadedRecord(db, type, contact.id(), id));
+    }
+
+    // Text that is not UTF-8 as the standard defines it goes as a trip through QString makes it.
+    void storedBytesThatAreNotUtf8_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("encoded surrogate") << QByteArray("a\xed\xa0\x80" "b");
+        QTest::newRow("overlong slash") << QByteArray("\xc0\xaf");
+        QTest::newRow("lone continuation") << QByteArray("x\x80y");
+        QTest::newRow("byte never in UTF-8") << QByteArray("\xff");
+        QTest::newRow("cut sequence") << QByteArray("\xe2\x82");
+        QTest::newRow("past U+10FFFF") << QByteArray("\xf4\x90\x80\x80");
+        QTest::newRow("four bytes, valid") << QByteArray("\xf0\x9f\x98\x80");
+        QTest::newRow("zero character") << QByteArray("a\0b", 3);
+    }
+
+    void storedBytesThatAreNotUtf8()
+    {
+        QFETCH(QByteArray, bytes);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("c.db"));
+        LocalDb db(path);
+        db.create();
+        Contact contact(0, QString(), s("Ann"));
+        db.insertContact(contact);
+        Entity note = entity({{pim::note::Text, s("placeholder")}});
+        db.insertEntity(contact.id(), pim::ENTITY_NOTE, note);
+        {
+            sqlite3 *raw = nullptr;
+            QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &raw), SQLITE_OK);
+            sqlite3_stmt *stmt = nullptr;
+            QCOMPARE(sqlite3_prepare_v2(raw, "update data set data1=cast(? as text) where _id=?", -1, &stmt, nullptr),
+                     SQLITE_OK);
+            sqlite3_bind_blob(stmt, 1, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_int64(stmt, 2, note.id());
+            QCOMPARE(sqlite3_step(stmt), SQLITE_DONE);
+            sqlite3_finalize(stmt);
+            sqlite3_close(raw);
+        }
+        const QByteArray id = newEntityId(pim::ENTITY_NOTE, 1, 1, note.id());
+        const QByteArray record = rowRecord(db, pim::ENTITY_NOTE, note.id(), id);
+        QCOMPARE(record, loadedRecord(db, pim::ENTITY_NOTE, contact.id(), id));
+        QVERIFY(record.startsWith(id + ','));
     }
 
     void phoneFormLeavesPhotos()
@@ -370,6 +476,11 @@ private slots:
         QCOMPARE(androidLabelCode(code(ENTITY_EMAIL), QStringLiteral("work fax")), 0); // a word of another table
         QCOMPARE(androidLabelCode(code(ENTITY_PHONE), QStringLiteral("work\u00a0fax")), 0);
         QCOMPARE(androidLabelCode(code(ENTITY_PHONE), QByteArrayView("work fax")), 4);
+        // A code past the words of its table names none, not a word of another table.
+        for (int table : {code(ENTITY_PHONE), code(ENTITY_EMAIL), code(ENTITY_RELATION), kImProtocolTable - 1}) {
+            for (int far : {101, 201, 1301, -99, -1})
+                QCOMPARE(androidLabelName(table, far), QString());
+        }
         // Every word reads back to its own code.
         for (int table : {code(ENTITY_PHONE), code(ENTITY_EMAIL), code(ENTITY_NICKNAME), code(ENTITY_EVENT),
                           code(ENTITY_IM), code(ENTITY_ORGANIZATION), code(ENTITY_RELATION), code(ENTITY_POSTAL),

@@ -130,11 +130,12 @@ private slots:
         QFETCH(QString, answer);
         QFETCH(QStringList, expected);
         QFETCH(QString, error);
-        const QStringList sent{QStringLiteral("1/12/12/-57"), QStringLiteral("3/13/13/-58"), QStringLiteral("3/13/13/70")};
+        const QList<QByteArray> sent{"1/12/12/-57", "3/13/13/-58", "3/13/13/70"};
         try {
             QStringList got;
-            for (const auto &[record, id] : androidwrite::parseBatchAnswer(answer.toLatin1(), sent))
-                got.append(QString::number(record) + u':' + id);
+            const QByteArray bytes = answer.toLatin1();
+            for (const auto &[record, id] : androidwrite::parseBatchAnswer(bytes, sent))
+                got.append(QString::number(record) + u':' + QString::fromLatin1(id));
             QVERIFY2(error.isEmpty(), "an answer that cannot be read was accepted");
             QCOMPARE(got, expected);
         } catch (const std::runtime_error &e) {

@@ -957,6 +957,68 @@ private slots:
         QCOMPARE(first.entities(pim::ENTITY_EMAIL).first().srcId(), QString());
         QCOMPARE(first.entities(pim::ENTITY_EMAIL).last().text(pim::email::Address), QStringLiteral("0@c"));
         QVERIFY(db.loadContacts({}).isEmpty());
+
+        // Rows read in place, across more ids than one statement takes: each stored row once,
+        // with its own values; ids that name no row are left out.
+        QList<qint64> entityIds{999999};
+        QHash<qint64, QString> expected;
+        for (const Contact &contact : loaded) {
+            for (const auto &[type, list] : contact.entities().asKeyValueRange()) {
+                for (const Entity &e : list) {
+                    entityIds.append(e.id());
+                    expected.insert(e.id(), QStringLiteral("%1/%2/%3/%4")
+                                                .arg(contact.id())
+                                                .arg(pim::code(type))
+                                                .arg(e.text(1), e.srcId()));
+                }
+            }
+        }
+        QHash<qint64, QString> seen;
+        db.forEachEntityRow(entityIds, [&](const LocalDb::EntityRow &row) {
+            QVERIFY(!seen.contains(row.id()));
+            seen.insert(row.id(), QStringLiteral("%1/%2/%3/%4")
+                                      .arg(row.contactId())
+                                      .arg(row.typeCode())
+                                      .arg(QString::fromUtf8(row.value(1)), QString::fromUtf8(row.srcId())));
+        });
+        QCOMPARE(seen.size(), 1800);
+        QCOMPARE(seen, expected);
+    }
+
+    // Identifiers are stored as given, whatever characters they hold, and an id that names no
+    // row changes nothing.
+    void identifierUpdatesKeepEveryCharacter()
+    {
+        LocalDb db(freshPath());
+        db.create();
+        const QStringList texts{QStringLiteral("quote \" and backslash \\"), QStringLiteral("line\nfeed\ttab"),
+                                QStringLiteral("Zoë 李 😀"), QStringLiteral("{\"a\":1}"), QString(), QStringLiteral("\u0001")};
+        LocalDb::SrcIds contactSrcIds;
+        LocalDb::SrcIds entitySrcIds;
+        QList<qint64> contacts;
+        QList<qint64> entities;
+        for (const QString &text : texts) {
+            Contact c(0, QStringLiteral("before"), QStringLiteral("P%1").arg(contacts.size()));
+            db.insertContact(c);
+            Entity note = entity({{pim::note::Text, QStringLiteral("n")}});
+            note.setSrcId(QStringLiteral("before"));
+            db.insertEntity(c.id(), pim::ENTITY_NOTE, note);
+            contacts.append(c.id());
+            entities.append(note.id());
+            contactSrcIds.append({c.id(), text});
+            entitySrcIds.append({note.id(), text + u'!'});
+        }
+        contactSrcIds.append({999999, QStringLiteral("nobody")});
+        entitySrcIds.append({999999, QStringLiteral("nothing")});
+        db.updateContactSrcIds(contactSrcIds);
+        db.updateEntitySrcIds(entitySrcIds);
+        db.updateEntitySrcIds({});
+        for (qsizetype i = 0; i < texts.size(); ++i) {
+            const Contact loaded = db.loadContact(contacts.at(i));
+            QCOMPARE(loaded.srcId(), texts.at(i));
+            QCOMPARE(loaded.entities(pim::ENTITY_NOTE).first().srcId(), texts.at(i) + u'!');
+        }
+        QCOMPARE(rawColumn(db.path(), QStringLiteral("select count(*) from data")), QStringList{QStringLiteral("6")});
     }
 
     void removeDeletesTheFileForGood()
