@@ -137,29 +137,42 @@ void readLines(int fd, OnLine &&line)
 }
 
 // The stand-in phone: answers every batch with a new identifier for each record sent with a
-// negative entity key (a new contact for each new name), and records every line it got.
+// negative entity key (a new contact for each new name), and records every line it got. Kept
+// cheap, so that it takes as little as it can from the transfer running beside it.
 void fakePhone(int listener, const QString &recordPath)
 {
     const int fd = accept(listener, nullptr, nullptr);
     QFile record(recordPath);
     record.open(QIODevice::WriteOnly);
+    QByteArray written;
     qint64 next = 100000;
     QByteArray answer = "$batch:";
     readLines(fd, [&](QByteArrayView line) {
-        record.write(line.data(), line.size());
-        record.write("\n", 1);
+        written.append(line).append('\n');
+        if (written.size() >= (1 << 20)) {
+            record.write(written);
+            written.clear();
+        }
         if (line.startsWith("$ent:")) {
-            const QByteArrayView id = line.sliced(5, line.indexOf(',') < 0 ? line.size() - 5 : line.indexOf(',') - 5);
-            const QList<QByteArray> parts = id.toByteArray().split('/');
-            if (parts.size() == 4 && parts[3].startsWith('-')) {
-                const QByteArray contact = parts[0] == "1" ? QByteArray::number(next++) : parts[1];
-                answer += id.toByteArray() + "=>" + parts[0] + '/' + contact + '/' + contact + '/' + QByteArray::number(next++);
+            const qsizetype comma = line.indexOf(',');
+            const QByteArrayView id = line.sliced(5, (comma < 0 ? line.size() : comma) - 5);
+            // "type/contact/contact2/entity": only a negative entity part asks for an identifier.
+            const qsizetype first = id.indexOf('/');
+            const qsizetype second = first < 0 ? -1 : id.indexOf('/', first + 1);
+            const qsizetype third = second < 0 ? -1 : id.indexOf('/', second + 1);
+            if (third >= 0 && third + 1 < id.size() && id.at(third + 1) == '-') {
+                const QByteArrayView type = id.first(first);
+                const QByteArray contact = type == "1" ? QByteArray::number(next++)
+                                                       : id.sliced(first + 1, second - first - 1).toByteArray();
+                answer.append(id).append("=>").append(type).append('/').append(contact).append('/').append(contact)
+                    .append('/').append(QByteArray::number(next++));
             }
         } else if (line.startsWith("$end:")) {
             sendAll(fd, answer + '\n');
             answer = "$batch:";
         }
     });
+    record.write(written);
     close(fd);
 }
 

@@ -497,19 +497,9 @@ bool storesColumn(int typeCode, int column)
 
 } // namespace
 
-qint64 LocalDb::EntityRow::id() const
-{
-    return m_cursor.getInt64(m_positions.id);
-}
-
 qint64 LocalDb::EntityRow::contactId() const
 {
     return m_cursor.getInt64(m_positions.contactId);
-}
-
-int LocalDb::EntityRow::typeCode() const
-{
-    return m_cursor.getInt(m_positions.type);
 }
 
 QByteArrayView LocalDb::EntityRow::srcId() const
@@ -519,7 +509,7 @@ QByteArrayView LocalDb::EntityRow::srcId() const
 
 QByteArrayView LocalDb::EntityRow::value(int column) const
 {
-    if (!storesColumn(typeCode(), column) || m_positions.data[column] < 0)
+    if (!storesColumn(m_typeCode, column) || m_positions.data[column] < 0)
         return {};
     const int index = m_positions.data[column];
     return column == pim::photo::Bytes ? m_cursor.blobView(index) : m_cursor.textView(index);
@@ -532,10 +522,21 @@ void LocalDb::forEachEntityRow(const QList<qint64> &entityIds, const std::functi
     constexpr qsizetype kPerQuery = 500;
     for (qsizetype first = 0; first < entityIds.size(); first += kPerQuery) {
         const qsizetype count = std::min(kPerQuery, entityIds.size() - first);
-        Sqlite3Sql sql(
-            QStringLiteral("select * from data where _id in (%1)").arg(QStringList(count, QStringLiteral("?")).join(u',')));
-        for (qsizetype i = first; i < first + count; ++i)
-            sql.addInt64Param(entityIds.at(i));
+        const auto [lowest, highest] = std::minmax_element(entityIds.cbegin() + first, entityIds.cbegin() + first + count);
+        Sqlite3Sql sql;
+        if (*highest - *lowest < 2 * count) {
+            // Ids close together (rows written one contact after another): one walk over the
+            // range costs less than looking each up; rows in it that were not asked for are left out.
+            sql = Sqlite3Sql(QStringLiteral("select * from data where _id between ? and ?"));
+            sql.addInt64Param(*lowest);
+            sql.addInt64Param(*highest);
+        } else {
+            sql = Sqlite3Sql(QStringLiteral("select * from data where _id in (%1)")
+                                 .arg(QStringList(count, QStringLiteral("?")).join(u',')));
+            for (qsizetype i = first; i < first + count; ++i)
+                sql.addInt64Param(entityIds.at(i));
+        }
+        const QSet<qint64> wanted(entityIds.cbegin() + first, entityIds.cbegin() + first + count);
         Sqlite3Cursor c = m_db.queryThrow(sql);
         EntityRow::Positions positions;
         positions.id = c.columnIndex(QStringLiteral("_id"));
@@ -547,9 +548,14 @@ void LocalDb::forEachEntityRow(const QList<qint64> &entityIds, const std::functi
             positions.data[column] = c.columnIndex(Entity::keyOfColumn(column));
         if (positions.id < 0 || positions.contactId < 0 || positions.type < 0 || positions.srcId < 0)
             throw Sqlite3Exception(-1, "the file is not a contact database (table data has unexpected columns)");
-        const EntityRow current(c, positions);
-        while (c.moveNext())
+        EntityRow current(c, positions);
+        while (c.moveNext()) {
+            current.m_id = c.getInt64(positions.id);
+            if (!wanted.contains(current.m_id))
+                continue;
+            current.m_typeCode = c.getInt(positions.type);
             row(current);
+        }
     }
 }
 

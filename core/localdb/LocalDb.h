@@ -115,9 +115,9 @@ public:
     class EntityRow final
     {
     public:
-        [[nodiscard]] qint64 id() const;
+        [[nodiscard]] qint64 id() const { return m_id; }
         [[nodiscard]] qint64 contactId() const;
-        [[nodiscard]] int typeCode() const;
+        [[nodiscard]] int typeCode() const { return m_typeCode; }
         [[nodiscard]] QByteArrayView srcId() const;
         // The stored bytes of a column (UTF-8 text; the picture's bytes for a photo's), read as
         // loadContact reads them: empty for NULL and for a column the row's type does not store.
@@ -141,6 +141,9 @@ public:
         }
         const Sqlite3Cursor &m_cursor;
         const Positions &m_positions;
+        // Read once per row: every value read looks at the type.
+        qint64 m_id = 0;
+        int m_typeCode = 0;
     };
     // Calls `row` for each stored entity of `entityIds` (ids that name no row are skipped), in
     // no particular order.
