@@ -1053,6 +1053,20 @@ LocalDb::SaveResult LocalDb::saveContacts(const Contact &incoming, Contact *prev
                     result.entities()[type].last() = out; // the merge appended it without an id
                 } else {
                     updateEntity(type, out);
+                    // The merge changed a copy (and of a single-valued type appended one): the
+                    // result must show what the row now holds, once.
+                    QList<Entity> &list = result.entities()[type];
+                    bool replaced = false;
+                    for (qsizetype i = 0; i < list.size();) {
+                        if (list.at(i).id() != out.id()) {
+                            ++i;
+                        } else if (!replaced) {
+                            list[i++] = out;
+                            replaced = true;
+                        } else {
+                            list.removeAt(i);
+                        }
+                    }
                 }
                 written[type].append(out);
             }

@@ -342,6 +342,57 @@ private slots:
         }
     }
 
+    // What a save returns is what the file then holds: an entity a merge changed shows its new
+    // values, once, also for a type that keeps a single entity.
+    void savedContactIsWhatIsStored_data()
+    {
+        QTest::addColumn<pim::EntityType>("type");
+        QTest::addColumn<Entity>("first");
+        QTest::addColumn<Entity>("second");
+        using namespace pim;
+        QTest::newRow("e-mail label changed")
+            << ENTITY_EMAIL << entity({{email::Address, s("a@b.c")}, {email::Label, 1}})
+            << entity({{email::Address, s("a@b.c")}, {email::Label, 0}});
+        QTest::newRow("phone gets a custom label")
+            << ENTITY_PHONE << entity({{phone::Number, s("555")}, {phone::Label, 2}})
+            << entity({{phone::Number, s("555")}, {phone::Label, 0}, {phone::CustomLabel, s("Boat")}});
+        QTest::newRow("nickname replaced") << ENTITY_NICKNAME << entity({{nickname::Name, s("Bob")}})
+                                           << entity({{nickname::Name, s("Bobby")}});
+        QTest::newRow("organization gets a title")
+            << ENTITY_ORGANIZATION << entity({{organization::Company, s("Acme")}})
+            << entity({{organization::Company, s("Acme")}, {organization::Title, s("Boss")}});
+    }
+
+    void savedContactIsWhatIsStored()
+    {
+        QFETCH(pim::EntityType, type);
+        QFETCH(Entity, first);
+        QFETCH(Entity, second);
+        auto db = freshDb();
+        Contact one(0, QString(), QStringLiteral("Ann"));
+        one.addEntity(type, first);
+        (void)db->saveContacts(one);
+        Contact two(0, QString(), QStringLiteral("Ann"));
+        two.addEntity(type, second);
+        const LocalDb::SaveResult saved = db->saveContacts(two);
+        QVERIFY(saved.merged);
+        QCOMPARE(saved.written.value(type).size(), 1);
+
+        const auto rows = [type](const Contact &contact) {
+            QStringList out;
+            for (const Entity &e : contact.entities(type)) {
+                QStringList values{QString::number(e.id())};
+                for (int column : LocalDb::columnsOfType(type))
+                    values.append(e.text(column));
+                out.append(values.join(u'|'));
+            }
+            return out;
+        };
+        const QStringList stored = rows(db->loadContact(saved.stored.id()));
+        QCOMPARE(stored.size(), 1);
+        QCOMPARE(rows(saved.stored), stored);
+    }
+
     void groupMembershipMovesToTheNamedGroup()
     {
         auto db = freshDb();
