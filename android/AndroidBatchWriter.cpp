@@ -75,8 +75,16 @@ QList<std::pair<qsizetype, QByteArrayView>> parseBatchAnswer(QByteArrayView answ
             lengths.append(id.size());
     }
     const QByteArrayView arrowText("=>");
+    // The next "=>" at or after `from`, or -1.
+    const auto arrowFrom = [answer](qsizetype from) -> qsizetype {
+        for (qsizetype at = answer.indexOf('=', from); at >= 0; at = answer.indexOf('=', at + 1)) {
+            if (at + 1 < answer.size() && answer.at(at + 1) == '>')
+                return at;
+        }
+        return -1;
+    };
     QList<Anchor> anchors;
-    for (qsizetype arrow = answer.indexOf(arrowText); arrow >= 0; arrow = answer.indexOf(arrowText, arrow + 2)) {
+    for (qsizetype arrow = arrowFrom(0); arrow >= 0; arrow = arrowFrom(arrow + 2)) {
         for (const qsizetype length : std::as_const(lengths)) {
             if (length > arrow)
                 continue;

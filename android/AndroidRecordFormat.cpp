@@ -262,7 +262,8 @@ bool parseNumber(QByteArrayView text, qint64 *out)
         if (c < '0' || c > '9')
             return false;
         const quint64 digit = quint64(c - '0');
-        if (value > (limit - digit) / 10)
+        // Below 10^17 another digit cannot overflow: the division is left for the longest numbers.
+        if (value >= 100000000000000000ULL && value > (limit - digit) / 10)
             return false;
         value = value * 10 + digit;
     }

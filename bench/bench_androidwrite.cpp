@@ -6,7 +6,7 @@
 // Release build:
 //
 //     bench-androidwrite [CONTACTS] [--no-photos] [--repeat N]
-//         (default 10000 contacts, photos on a third, each phase 3 times: the best run counts)
+//         (default 10000 contacts, photos on a third, each phase 5 times: the best run counts)
 //
 // Without photos the same book shows what photos add to the peak memory: it should be about their
 // share of the cache's pages, not a copy of them held by the transfer.
@@ -338,7 +338,7 @@ int main(int argc, char *argv[])
     const bool photos = !rest.removeAll(QStringLiteral("--no-photos"));
     // Each phase runs this many times, taking turns, and counts by its best run: on a busy
     // machine other work only ever adds time, so the best run is the steadiest figure.
-    int repeat = 3;
+    int repeat = 5;
     if (const qsizetype at = rest.indexOf(QStringLiteral("--repeat")); at >= 0 && at + 1 < rest.size()) {
         repeat = std::max(1, rest.at(at + 1).toInt());
         rest.remove(at, 2);

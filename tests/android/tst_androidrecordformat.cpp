@@ -441,6 +441,11 @@ private slots:
         QTest::newRow("smallest key") << QStringLiteral("3/1/1/-9223372036854775808") << true
                                       << std::numeric_limits<qint64>::min();
         QTest::newRow("one past the largest") << QStringLiteral("3/1/1/9223372036854775808") << false << qint64(0);
+        QTest::newRow("one past the smallest") << QStringLiteral("3/1/1/-9223372036854775809") << false << qint64(0);
+        QTest::newRow("eighteen nines") << QStringLiteral("3/1/1/999999999999999999") << true << qint64(999999999999999999);
+        QTest::newRow("nineteen nines") << QStringLiteral("3/1/1/9999999999999999999") << false << qint64(0);
+        QTest::newRow("twenty digits") << QStringLiteral("3/1/1/10000000000000000000") << false << qint64(0);
+        QTest::newRow("leading zeros") << QStringLiteral("3/1/1/000000000000000000000007") << true << qint64(7);
         QTest::newRow("type beyond int") << QStringLiteral("4294967299/1/1/1") << false << qint64(0);
         QTest::newRow("lone minus") << QStringLiteral("3/-/1/1") << false << qint64(0);
         QTest::newRow("empty part") << QStringLiteral("3//1/1") << false << qint64(0);
