@@ -47,7 +47,7 @@ void connectReceiver(QTcpSocket &socket, IAndroidConnector &connector, int port)
     socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
 }
 
-QList<std::pair<qsizetype, QByteArrayView>> parseBatchAnswer(QByteArrayView answer, const QList<QByteArray> &sentIds)
+QList<std::pair<qsizetype, QByteArrayView>> parseBatchAnswer(QByteArrayView answer, const QList<QByteArrayView> &sentIds)
 {
     struct Anchor
     {
@@ -63,7 +63,7 @@ QList<std::pair<qsizetype, QByteArrayView>> parseBatchAnswer(QByteArrayView answ
     QList<qsizetype> nextSame(sentIds.size(), -1);
     QList<qsizetype> lengths;
     for (qsizetype i = sentIds.size() - 1; i >= 0; --i) {
-        const QByteArrayView id(sentIds.at(i));
+        const QByteArrayView id = sentIds.at(i);
         const auto slot = recordsOf.find(id);
         if (slot == recordsOf.end()) {
             recordsOf.insert(id, i);
@@ -129,13 +129,14 @@ BatchWriter::BatchWriter(QIODevice &device, const simpleprotocol::Limits &limits
 
 void BatchWriter::begin()
 {
-    m_sentIds.clear();
+    m_out.clear();
+    m_idSpans.clear();
     m_sent.clear();
     m_isNew.clear();
     m_lines = 0;
-    // Sent with the records at "$end:": the phone reads lines as they come, and a write of its own
-    // for this short line costs a packet per batch.
-    simpleprotocol::writeCommand(m_device, u"$batch:", u"", false, m_limits);
+    // The whole batch goes in one write at "$end:": the phone reads lines as they come, and a
+    // write per line costs more than the line.
+    simpleprotocol::appendCommand(m_out, "$batch:", {});
 }
 
 void BatchWriter::entity(const QString &record, qint64 contactId, qint64 entityId)
@@ -145,42 +146,49 @@ void BatchWriter::entity(const QString &record, qint64 contactId, qint64 entityI
 
 void BatchWriter::entity(const QByteArray &record, qint64 contactId, qint64 entityId)
 {
-    const qsizetype comma = record.indexOf(',');
-    const QByteArray id = comma < 0 ? record : record.first(comma);
+    const qsizetype start = m_out.size() + 5; // after "$ent:"
+    simpleprotocol::appendCommand(m_out, "$ent:", record);
+    const QByteArrayView line = QByteArrayView(m_out).sliced(start, m_out.size() - 1 - start);
+    const qsizetype comma = line.indexOf(',');
+    const QByteArrayView id = comma < 0 ? line : line.first(comma);
     // Only records the computer created wait for an identifier; the phone's own keep theirs.
     qint64 entityKey = 0;
     int type = 0;
-    m_isNew.append(androidrecord::parseEntityId(QByteArrayView(id), &type, nullptr, nullptr, &entityKey) && entityKey < 0);
-    m_sentIds.append(id);
+    m_isNew.append(androidrecord::parseEntityId(id, &type, nullptr, nullptr, &entityKey) && entityKey < 0);
+    m_idSpans.append({start, id.size()});
     m_sent.append({contactId, entityId, QString()});
-    simpleprotocol::writeCommandBytes(m_device, "$ent:", record, false, m_limits);
     ++m_lines;
 }
 
 void BatchWriter::command(QStringView word, QStringView argument)
 {
-    simpleprotocol::writeCommand(m_device, word, argument, false, m_limits);
+    simpleprotocol::appendCommand(m_out, word.toLatin1(), argument.toLatin1());
     ++m_lines;
 }
 
 QList<Mapping> BatchWriter::end()
 {
-    simpleprotocol::writeCommand(m_device, u"$end:", u"", true, m_limits);
+    simpleprotocol::appendCommand(m_out, "$end:", {});
+    simpleprotocol::writeBytes(m_device, m_out, true, m_limits);
     const QByteArray line = simpleprotocol::readCommandBytes(m_device, m_limits);
     if (!line.startsWith("$batch:"))
         raise(QStringLiteral("receive $batch: command error, invalid command:%1").arg(shortened(line)));
     qCDebug(lcAndroid, "Android Sync, %s", line.left(1000).constData());
 
+    QList<QByteArrayView> sentIds;
+    sentIds.reserve(m_idSpans.size());
+    for (const auto &[start, length] : std::as_const(m_idSpans))
+        sentIds.append(QByteArrayView(m_out).sliced(start, length));
     QList<Mapping> mappings;
     QList<bool> mapped(m_sent.size(), false);
-    for (const auto &[record, newId] : parseBatchAnswer(QByteArrayView(line).sliced(7), m_sentIds)) {
+    for (const auto &[record, newId] : parseBatchAnswer(QByteArrayView(line).sliced(7), sentIds)) {
         if (!m_isNew.at(record)) {
             qCDebug(lcAndroid, "Android Sync, mapping of a record the phone already knew, ignored: %s",
-                    m_sentIds.at(record).constData());
+                    sentIds.at(record).toByteArray().constData());
             continue;
         }
         if (mapped.at(record))
-            raise(QStringLiteral("The phone confirmed %1 twice.").arg(QString::fromLatin1(m_sentIds.at(record))));
+            raise(QStringLiteral("The phone confirmed %1 twice.").arg(QString::fromLatin1(sentIds.at(record))));
         mapped[record] = true;
         Mapping mapping = m_sent.at(record);
         mapping.newId = QString::fromLatin1(newId);
@@ -189,7 +197,7 @@ QList<Mapping> BatchWriter::end()
     for (qsizetype i = 0; i < m_sent.size(); ++i) {
         if (m_isNew.at(i) && !mapped.at(i)) {
             raise(QStringLiteral("The phone did not confirm the new record %1; nothing was saved.")
-                      .arg(QString::fromLatin1(m_sentIds.at(i))));
+                      .arg(QString::fromLatin1(sentIds.at(i))));
         }
     }
     return mappings;

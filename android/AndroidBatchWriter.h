@@ -36,22 +36,22 @@ struct Mapping
 // Throws std::runtime_error when the answer holds anything else: a mapping of an identifier that
 // was not sent, or a new identifier that is not four numbers.
 [[nodiscard]] QList<std::pair<qsizetype, QByteArrayView>> parseBatchAnswer(QByteArrayView argument,
-                                                                           const QList<QByteArray> &sentIds);
+                                                                           const QList<QByteArrayView> &sentIds);
 
 class BatchWriter final
 {
 public:
     BatchWriter(QIODevice &device, const simpleprotocol::Limits &limits);
 
-    // "$batch:", sent with the batch's records.
+    // Starts a batch with "$batch:". Nothing is written before end().
     void begin();
-    // "$ent:" + record, not flushed. contactId/entityId: the local rows the record stands for.
+    // "$ent:" + record. contactId/entityId: the local rows the record stands for.
     void entity(const QString &record, qint64 contactId, qint64 entityId);
     // The same with the record as its wire bytes (encodeEntityBytes).
     void entity(const QByteArray &record, qint64 contactId, qint64 entityId);
-    // A "$del:" or "$ungroup:" line, not flushed.
+    // A "$del:" or "$ungroup:" line.
     void command(QStringView word, QStringView argument);
-    // "$end:", flushed; reads the answer (bounded by the idle limit and the cancel check) and
+    // "$end:", then the batch is written and flushed; reads the answer (bounded by the idle limit and the cancel check) and
     // checks it: it must be a "$batch:" line, and every record sent as new must come back
     // mapped. Returns the mappings of the new records.
     [[nodiscard]] QList<Mapping> end();
@@ -61,9 +61,10 @@ public:
 private:
     QIODevice &m_device;
     const simpleprotocol::Limits &m_limits;
-    QList<QByteArray> m_sentIds;
-    QList<Mapping> m_sent; // parallel to m_sentIds
-    QList<bool> m_isNew;   // parallel too: sent with a negative entity key, so awaiting a mapping
+    QByteArray m_out;                                // the batch's lines, written at end()
+    QList<std::pair<qsizetype, qsizetype>> m_idSpans; // each record's identifier in m_out
+    QList<Mapping> m_sent;                           // parallel to m_idSpans
+    QList<bool> m_isNew; // parallel too: sent with a negative entity key, so awaiting a mapping
     qsizetype m_lines = 0;
 };
 

@@ -176,20 +176,19 @@ void writeCommand(QIODevice &device, QStringView command, QStringView argument, 
         flush(device, limits);
 }
 
-void writeCommandBytes(QIODevice &device, QByteArrayView command, QByteArrayView argument, bool flushNow,
-                       const Limits &limits)
+void appendCommand(QByteArray &out, QByteArrayView command, QByteArrayView argument)
 {
     // As writeText: a part ends at its first zero byte.
     const auto upToZero = [](QByteArrayView part) {
         const qsizetype zero = part.indexOf('\0');
         return zero >= 0 ? part.first(zero) : part;
     };
-    const QByteArrayView word = upToZero(command);
-    const QByteArrayView text = upToZero(argument);
-    QByteArray line;
-    line.reserve(word.size() + text.size() + 1);
-    line.append(word).append(text).append('\n');
-    if (device.write(line) != line.size())
+    out.append(upToZero(command)).append(upToZero(argument)).append('\n');
+}
+
+void writeBytes(QIODevice &device, QByteArrayView bytes, bool flushNow, const Limits &limits)
+{
+    if (device.write(bytes.data(), bytes.size()) != bytes.size())
         throw SocketDataTransferException(deviceError(device, QStringLiteral("Writing to the phone failed.")));
     if (flushNow)
         flush(device, limits);

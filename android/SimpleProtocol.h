@@ -69,10 +69,11 @@ void writeText(QIODevice &device, QStringView text);
 void writeCommand(QIODevice &device, QStringView command, QStringView argument, bool flush,
                   const Limits &limits = {});
 void writeLine(QIODevice &device, QStringView argument, bool flush, const Limits &limits = {});
-// writeCommand for an argument that is already the line's bytes (a record made as Latin-1):
-// command, argument and line feed go to the device in one write.
-void writeCommandBytes(QIODevice &device, QByteArrayView command, QByteArrayView argument, bool flush,
-                       const Limits &limits = {});
+// Appends to `out` the line writeCommand sends for these bytes (Latin-1): each part up to its
+// first zero byte, then a line feed. For a writer that sends many lines in one write.
+void appendCommand(QByteArray &out, QByteArrayView command, QByteArrayView argument);
+// Writes bytes as they are (lines made by appendCommand); fails as writeCommand does.
+void writeBytes(QIODevice &device, QByteArrayView bytes, bool flush, const Limits &limits = {});
 // Pushes buffered bytes out and waits (bounded) until the socket has taken them.
 void flush(QIODevice &device, const Limits &limits = {});
 

@@ -13,6 +13,8 @@
 #include <QCoreApplication>
 #include <QTranslator>
 
+#include <cstring>
+
 using namespace androidtest;
 
 namespace {
@@ -94,6 +96,47 @@ Entity phoneNumber(const QString &number, int label = 2)
 
 } // namespace
 
+namespace {
+
+// A peer that answers from a script and keeps what it is sent.
+class ScriptedPeer final : public QIODevice
+{
+public:
+    explicit ScriptedPeer(QByteArray answer)
+        : m_answer(std::move(answer))
+    {
+        open(QIODevice::ReadWrite);
+    }
+    [[nodiscard]] bool isSequential() const override { return true; }
+    [[nodiscard]] qint64 bytesAvailable() const override { return m_answer.size() - m_read + QIODevice::bytesAvailable(); }
+    [[nodiscard]] bool canReadLine() const override
+    {
+        return m_answer.indexOf('\n', m_read) >= 0 || QIODevice::canReadLine();
+    }
+
+    QByteArray written;
+
+protected:
+    qint64 readData(char *data, qint64 max) override
+    {
+        const qint64 n = std::min<qint64>(max, m_answer.size() - m_read);
+        std::memcpy(data, m_answer.constData() + m_read, size_t(n));
+        m_read += n;
+        return n;
+    }
+    qint64 writeData(const char *data, qint64 size) override
+    {
+        written.append(data, size);
+        return size;
+    }
+
+private:
+    QByteArray m_answer;
+    qint64 m_read = 0;
+};
+
+} // namespace
+
 class TestAndroidWrite final : public QObject
 {
     Q_OBJECT
@@ -130,7 +173,7 @@ private slots:
         QFETCH(QString, answer);
         QFETCH(QStringList, expected);
         QFETCH(QString, error);
-        const QList<QByteArray> sent{"1/12/12/-57", "3/13/13/-58", "3/13/13/70"};
+        const QList<QByteArrayView> sent{"1/12/12/-57", "3/13/13/-58", "3/13/13/70"};
         try {
             QStringList got;
             const QByteArray bytes = answer.toLatin1();
@@ -168,22 +211,25 @@ private slots:
         QFETCH(QByteArray, answer);
         QFETCH(QStringList, mapped);
         QFETCH(QString, error);
-        QBuffer peer;
-        peer.open(QIODevice::ReadWrite);
+        ScriptedPeer peer(answer + '\n');
         const simpleprotocol::Limits limits;
         androidwrite::BatchWriter batch(peer, limits);
         batch.begin();
         batch.entity(QStringLiteral("3/5/5/70,mobile,,") + QString::fromLatin1(QByteArray("1").toBase64()), 5, 70);
         batch.entity(QStringLiteral("3/5/5/-71,mobile,,") + QString::fromLatin1(QByteArray("2").toBase64()), 5, 71);
-        // The writer's "$end:" lands on its own copy here, and it reads the answer after it.
-        peer.buffer().append("$end:\n" + answer + '\n');
+        QVERIFY(peer.written.isEmpty()); // the batch goes in one write, at its end
+        const auto checkWritten = [&peer] {
+            QCOMPARE(peer.written, QByteArray("$batch:\n$ent:3/5/5/70,mobile,,MQ==\n$ent:3/5/5/-71,mobile,,Mg==\n$end:\n"));
+        };
         try {
             QStringList got;
             for (const androidwrite::Mapping &mapping : batch.end())
                 got << QString::number(mapping.entityId) + u':' + mapping.newId;
+            checkWritten();
             QVERIFY2(error.isEmpty(), "an answer that must fail was taken");
             QCOMPARE(got, mapped);
         } catch (const std::runtime_error &e) {
+            checkWritten();
             QVERIFY2(!error.isEmpty(), e.what());
             QVERIFY2(QString::fromUtf8(e.what()).contains(error), e.what());
         }
