@@ -489,6 +489,24 @@ template <typename Values>
 QString eventDateOf(const Values &values)
 {
     const QString text = values.text(pim::event::Date);
+    // Nearly every date is stored as "yyyy-MM-dd" or that at midnight, and is its own answer;
+    // anything else goes through the date parsers, which are slow but know every form.
+    if ((text.size() == 10 || (text.size() == 19 && QStringView(text).sliced(10) == u"T00:00:00")) && text.at(4) == u'-'
+        && text.at(7) == u'-') {
+        const auto number = [&text](qsizetype from, qsizetype count) {
+            int value = 0;
+            for (qsizetype i = from; i < from + count; ++i) {
+                const char16_t c = text.at(i).unicode();
+                if (c < u'0' || c > u'9')
+                    return -1;
+                value = value * 10 + (c - u'0');
+            }
+            return value;
+        };
+        const int year = number(0, 4);
+        if (year >= 1000 && QDate(year, number(5, 2), number(8, 2)).isValid())
+            return text.first(10);
+    }
     QDate date = QDate::fromString(text, Qt::ISODate);
     if (!date.isValid())
         date = QDateTime::fromString(text, Qt::ISODate).date();

@@ -90,6 +90,17 @@ private slots:
                                          << withIds(
                                                 entity({{event::Date, s("2013-05-01T00:00:00")}, {event::Label, 1}}), 1)
                                          << QStringLiteral("6/12/12/-1,anniversary,,2013-05-01");
+        const auto eventOn = [](const char *date) { return withIds(entity({{event::Date, s(date)}, {event::Label, 3}}), 1); };
+        QTest::newRow("event on a leap day") << pim::ENTITY_EVENT << eventOn("2012-02-29")
+                                             << QStringLiteral("6/12/12/-1,birthday,,2012-02-29");
+        QTest::newRow("event on no leap day") << pim::ENTITY_EVENT << eventOn("2013-02-29T00:00:00")
+                                              << QStringLiteral("6/12/12/-1,birthday,,");
+        QTest::newRow("event in month 13") << pim::ENTITY_EVENT << eventOn("2013-13-01")
+                                           << QStringLiteral("6/12/12/-1,birthday,,");
+        QTest::newRow("event in the morning") << pim::ENTITY_EVENT << eventOn("2013-05-01T10:00:00")
+                                              << QStringLiteral("6/12/12/-1,birthday,,2013-05-01");
+        QTest::newRow("event with a letter for a digit") << pim::ENTITY_EVENT << eventOn("2013-0x-01")
+                                                         << QStringLiteral("6/12/12/-1,birthday,,");
         QTest::newRow("event text that is no date")
             << pim::ENTITY_EVENT << withIds(entity({{event::Date, s("next spring")}, {event::Label, 3}}), 1)
             << QStringLiteral("6/12/12/-1,birthday,,");
@@ -301,6 +312,13 @@ private slots:
         QTest::newRow("event, no date") << ENTITY_EVENT << event("garbage");
         QTest::newRow("event, empty") << ENTITY_EVENT << event("");
         QTest::newRow("event, impossible day") << ENTITY_EVENT << event("2013-02-30");
+        QTest::newRow("event, at midnight") << ENTITY_EVENT << event("2013-05-01T00:00:00");
+        QTest::newRow("event, impossible day at midnight") << ENTITY_EVENT << event("2013-02-30T00:00:00");
+        QTest::newRow("event, year before 1000") << ENTITY_EVENT << event("0999-01-31");
+        QTest::newRow("event, month 13") << ENTITY_EVENT << event("2013-13-01");
+        QTest::newRow("event, one-digit month") << ENTITY_EVENT << event("2013-5-01");
+        QTest::newRow("event, other digits") << ENTITY_EVENT << event("２０１３-05-01");
+        QTest::newRow("event, date then text") << ENTITY_EVENT << event("2013-05-01x");
         QTest::newRow("im, protocol without a word")
             << ENTITY_IM << entity({{im::Handle, s("h")}, {im::Protocol, s("10")}, {im::Label, s("1")}});
         QTest::newRow("im, custom protocol")
