@@ -893,24 +893,23 @@ QByteArray srcIdsAsJson(const LocalDb::SrcIds &srcIds)
 
 void LocalDb::updateContactSrcIds(const SrcIds &srcIds)
 {
-    if (srcIds.isEmpty())
-        return;
-    ensureOpen();
-    prepared(m_contactSrcIdsUpdate, QStringLiteral("update contact set src_id=j.value from json_each(?) as j "
-                                                   "where contact._id=cast(j.key as integer)"))
-        .utf8(srcIdsAsJson(srcIds))
-        .execute();
+    updateSrcIds(m_contactSrcIdsUpdate, QStringLiteral("contact"), srcIds);
 }
 
 void LocalDb::updateEntitySrcIds(const SrcIds &srcIds)
+{
+    updateSrcIds(m_entitySrcIdsUpdate, QStringLiteral("data"), srcIds);
+}
+
+void LocalDb::updateSrcIds(std::unique_ptr<Sqlite3Prepared> &slot, const QString &table, const SrcIds &srcIds)
 {
     // One statement for the whole list: run once per row, SQLite would set up and free the
     // statement's memory for every row, which costs more than the update itself.
     if (srcIds.isEmpty())
         return;
     ensureOpen();
-    prepared(m_entitySrcIdsUpdate, QStringLiteral("update data set src_id=j.value from json_each(?) as j "
-                                                  "where data._id=cast(j.key as integer)"))
+    prepared(slot, QStringLiteral("update %1 set src_id=j.value from json_each(?) as j where %1._id=cast(j.key as integer)")
+                       .arg(table))
         .utf8(srcIdsAsJson(srcIds))
         .execute();
 }

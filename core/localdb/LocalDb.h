@@ -198,6 +198,8 @@ private:
     [[nodiscard]] QList<Contact> readJoinedContacts(const Sqlite3Sql &sql);
     void readRow(const Sqlite3Cursor &cursor, Contact &contact) const;
 
+    // Stores the identifiers of rows of `table` ("contact" or "data") with the statement in slot.
+    void updateSrcIds(std::unique_ptr<Sqlite3Prepared> &slot, const QString &table, const SrcIds &srcIds);
     // typeCode: an entity type's code, or 0 for the contact row itself.
     Sqlite3Prepared &inserter(int typeCode);
     // The statement in slot, compiled on first use.

@@ -665,6 +665,15 @@ private slots:
         QTest::newRow("false, xml") << backupfixture::plistBytes({{QStringLiteral("IsEncrypted"), false}}, PlistFormat::Xml) << false;
         QTest::newRow("flag missing") << backupfixture::plistBytes({{QStringLiteral("Version"), QStringLiteral("10.0")}}, PlistFormat::Xml) << false;
         QTest::newRow("garbage") << QByteArray("garbage") << false;
+        // Zero bytes in keys and strings (libplist stops the program on some of them): the list is
+        // read without harm, and its flag still counts.
+        static const char zeroInKeys[] =
+            "\x62\x70\x6c\x69\x73\x74\x30\x30\xd2\x01\x02\x03\x04\x5b\x49\x73\x45\x6e\x63\x72\x79\x70\x74"
+            "\x65\x64\x59\x4c\x6f\x63\x6b\x64\x6f\x77\x6e\x00\x09\xd1\x05\x06\x5b\x44\x65\x76\x69\x63\x65"
+            "\x00\x4e\x61\x6d\x65\x53\x78\x00\x79\x08\x0d\x19\x23\x24\x27\x33\x00\x00\x00\x00\x00\x00\x01"
+            "\x01\x00\x00\x00\x00\x00\x00\x00\x07\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00"
+            "\x00\x37";
+        QTest::newRow("zero bytes in a key, binary") << QByteArray(zeroInKeys, sizeof zeroInKeys - 1) << true;
     }
 
     void encryptionFlagOfOddManifests()
