@@ -131,6 +131,44 @@ private slots:
         QCOMPARE(view.horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     }
 
+    // A contact without a name is headed as the list shows it, in grey, with the list's
+    // tooltip; a company that stands in is not repeated under it.
+    void namelessContactIsHeadedByItsStandIn_data()
+    {
+        QTest::addColumn<Contact>("contact");
+        QTest::addColumn<QString>("heading");
+        QTest::addColumn<bool>("muted");
+        Contact company(1, QString(), QString());
+        company.addEntity(pim::ENTITY_ORGANIZATION, entity({{pim::organization::Company, QStringLiteral("Aalto Bakery")},
+                                                           {pim::organization::Title, QStringLiteral("Owner")}}));
+        QTest::newRow("company") << company << QStringLiteral("Aalto Bakery\nOwner") << true;
+        Contact mail(1, QString(), QStringLiteral("  "));
+        mail.addEntity(pim::ENTITY_EMAIL, entity({{pim::email::Address, QStringLiteral("front@example.org")}}));
+        QTest::newRow("e-mail, blank name") << mail << QStringLiteral("front@example.org") << true;
+        QTest::newRow("nothing at all") << Contact(1, QString(), QString()) << QStringLiteral("(no name)") << true;
+        Contact acme = named(QStringLiteral("Acme"));
+        acme.addEntity(pim::ENTITY_ORGANIZATION, entity({{pim::organization::Company, QStringLiteral("Acme")}}));
+        QTest::newRow("named as its company") << acme << QStringLiteral("Acme\nAcme") << false;
+    }
+
+    void namelessContactIsHeadedByItsStandIn()
+    {
+        QFETCH(Contact, contact);
+        QFETCH(QString, heading);
+        QFETCH(bool, muted);
+        ContactDisplayer view;
+        view.showContact(contact);
+        QLabel *name = nullptr;
+        for (QLabel *label : labelsOf(view)) {
+            if (label->styleSheet().startsWith(NameStyle))
+                name = label;
+        }
+        QVERIFY(name);
+        QCOMPARE(name->text(), heading);
+        QCOMPARE(name->styleSheet().contains(QStringLiteral("color:#808080")), muted);
+        QCOMPARE(name->toolTip().contains(QStringLiteral("no name")), muted);
+    }
+
     void photoShows_data()
     {
         QTest::addColumn<QByteArray>("bytes");

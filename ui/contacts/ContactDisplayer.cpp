@@ -1,9 +1,11 @@
 #include "ui/contacts/ContactDisplayer.h"
 
 #include "core/model/ContactFormat.h"
+#include "core/model/ContactSummary.h"
 #include "core/model/EntityType.h"
 #include "core/model/Labels.h"
 #include "ui/contacts/ContactPhoto.h"
+#include "ui/contacts/ItemModelContacts.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -198,9 +200,10 @@ QString composeAddress(const QStringList &pieces)
         .arg(pieces.value(0).toHtmlEscaped(), escaped.join(QStringLiteral("<br/>")));
 }
 
-QString nameBlockText(const Contact &contact)
+// `heading`: the full name, or for a contact without one (standIn) the list's stand-in for it.
+QString nameBlockText(const Contact &contact, const QString &heading, bool standIn)
 {
-    QString text = contact.fullName();
+    QString text = heading;
     for (const Entity &nickname : contact.entities(pim::ENTITY_NICKNAME)) {
         if (!nickname.text(pim::nickname::Name).isEmpty()) {
             text += QStringLiteral("\n\"%1\"").arg(nickname.text(pim::nickname::Name));
@@ -216,8 +219,9 @@ QString nameBlockText(const Contact &contact)
         }
         if (!role.isEmpty())
             text += u'\n' + role.join(QStringLiteral(" - "));
-        if (!first.text(pim::organization::Company).isEmpty())
-            text += u'\n' + first.text(pim::organization::Company);
+        // A company that already stands in for the missing name is not said twice.
+        if (const QString company = first.text(pim::organization::Company); !company.isEmpty() && !(standIn && company.trimmed() == heading))
+            text += u'\n' + company;
     }
     return text;
 }
@@ -338,8 +342,17 @@ void ContactDisplayer::addHeader()
     }
     headerLayout->addWidget(photo, 0, Qt::AlignTop);
 
-    QLabel *name = lineLabel(nameBlockText(m_contact), Qt::PlainText, header);
-    name->setStyleSheet(QStringLiteral("font-size:21px;font-weight:bold;font-style:italic"));
+    // A contact without a name is headed as the list shows it, muted, so that the stand-in does
+    // not pass for a name.
+    const ContactSummary summary = ContactSummary::of(m_contact);
+    const QString heading = ItemModelContacts::nameCellText(summary);
+    QLabel *name = lineLabel(nameBlockText(m_contact, heading, !summary.hasName()), Qt::PlainText, header);
+    QString style = QStringLiteral("font-size:21px;font-weight:bold;font-style:italic");
+    if (!summary.hasName()) {
+        style += QStringLiteral(";color:%1").arg(ItemModelContacts::mutedTextColor().name());
+        name->setToolTip(ItemModelContacts::nameCellToolTip(summary));
+    }
+    name->setStyleSheet(style);
     headerLayout->addWidget(name, 1, Qt::AlignTop);
 
     m_contentLayout->addWidget(header, 0, Qt::AlignTop);
