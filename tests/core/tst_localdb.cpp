@@ -969,7 +969,7 @@ private slots:
                     expected.insert(e.id(), QStringLiteral("%1/%2/%3/%4")
                                                 .arg(contact.id())
                                                 .arg(pim::code(type))
-                                                .arg(e.text(1), e.srcId()));
+                                                .arg(e.text(pim::labelled::Value), e.srcId()));
                 }
             }
         }
@@ -979,7 +979,7 @@ private slots:
             seen.insert(row.id(), QStringLiteral("%1/%2/%3/%4")
                                       .arg(row.contactId())
                                       .arg(row.typeCode())
-                                      .arg(QString::fromUtf8(row.value(1)), QString::fromUtf8(row.srcId())));
+                                      .arg(QString::fromUtf8(row.value(pim::labelled::Value)), QString::fromUtf8(row.srcId())));
         });
         QCOMPARE(seen.size(), 1800);
         QCOMPARE(seen, expected);
