@@ -2,6 +2,7 @@
 #include "BrokenDatabases.h"
 #include "TestContacts.h"
 #include "ui/contacts/ContactDisplayer.h"
+#include "ui/dialogs/AboutUsForm.h"
 #include "ui/mainwindow/MainWindow.h"
 #include "ui/mainwindow/MainWindowUi.h"
 #include "ui/tree/MyTreeView.h"
@@ -539,6 +540,7 @@ private slots:
         QTest::newRow("Feedback") << QStringLiteral("feedback") << QStringLiteral("https://quillmarten.example/support.html");
         QTest::newRow("Check update") << QStringLiteral("update") << QStringLiteral("https://quillmarten.example/sms_check_update.php?pid=");
         QTest::newRow("status-bar link") << QStringLiteral("link") << QStringLiteral("https://quillmarten.example");
+        QTest::newRow("About box link") << QStringLiteral("about") << QStringLiteral("https://quillmarten.example");
     }
 
     void unopenedPagesAndFoldersAreShown()
@@ -559,7 +561,13 @@ private slots:
             m_window->miHelpFeedback();
         else if (command == QLatin1String("update"))
             m_window->miToolsCheckForUpdate();
-        else
+        else if (command == QLatin1String("about")) {
+            AboutUsForm about(m_window.get());
+            QLabel *link = about.findChild<QLabel *>(QStringLiteral("lbHomePage"));
+            QVERIFY(link);
+            QVERIFY(!link->openExternalLinks()); // else Qt opens it, silently when nothing can
+            emit link->linkActivated(QStringLiteral("https://quillmarten.example"));
+        } else
             emit m_window->findChild<QLabel *>(QStringLiteral("lbStatusLink"))->linkActivated(QStringLiteral("https://quillmarten.example"));
         QCOMPARE(boxes.seen().size(), 1);
         QVERIFY2(boxes.seen().first().text.contains(shown), qPrintable(boxes.seen().first().text));

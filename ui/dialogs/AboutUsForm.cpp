@@ -1,6 +1,7 @@
 #include "ui/dialogs/AboutUsForm.h"
 
 #include "ui/common/Branding.h"
+#include "ui/common/DesktopOpen.h"
 #include "ui/common/StyleSheet.h"
 
 #include <QGraphicsPixmapItem>
@@ -47,8 +48,11 @@ AboutUsForm::AboutUsForm(QWidget *parent)
     m_lbHomePage = new QLabel(this);
     m_lbHomePage->setObjectName(QStringLiteral("lbHomePage"));
     m_lbHomePage->setGeometry(20, 120, 201, 16);
-    m_lbHomePage->setOpenExternalLinks(true);
+    // Opened as the window's other links are: without a browser, a box shows the address.
     m_lbHomePage->setTextFormat(Qt::RichText);
+    connect(m_lbHomePage, &QLabel::linkActivated, this, [](const QString &target) {
+        openOrShowAddress(target, tr("No web browser could be started. The page is at this address:"));
+    });
     const QString site = Branding::webSite.toString();
     m_lbHomePage->setText(QStringLiteral("<a href=\"%1\">%1</a>").arg(site.toHtmlEscaped()));
 
