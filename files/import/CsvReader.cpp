@@ -7,14 +7,16 @@
 
 QString CsvReader::decode(const QByteArray &data)
 {
+    // The UTF-16 decoders are stateless: a file cut inside its last character keeps the cut's
+    // place as U+FFFD instead of losing it unseen.
     QString text;
     if (data.startsWith("\xEF\xBB\xBF")) {
         text = QString::fromUtf8(data.mid(3));
     } else if (data.startsWith("\xFF\xFE")) {
-        QStringDecoder decoder(QStringDecoder::Utf16LE);
+        QStringDecoder decoder(QStringDecoder::Utf16LE, QStringConverter::Flag::Stateless);
         text = decoder.decode(data.mid(2));
     } else if (data.startsWith("\xFE\xFF")) {
-        QStringDecoder decoder(QStringDecoder::Utf16BE);
+        QStringDecoder decoder(QStringDecoder::Utf16BE, QStringConverter::Flag::Stateless);
         text = decoder.decode(data.mid(2));
     } else if (TextDecoding::isValidUtf8(data)) {
         text = QString::fromUtf8(data);

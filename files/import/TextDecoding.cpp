@@ -107,10 +107,16 @@ QString TextDecoding::decode(const QByteArray &bytes, const QByteArray &charset,
             known = m_known.insert(name, QStringDecoder(name.constData()).isValid());
         if (!*known)
             return decode(bytes, {}, quality);
-        QStringDecoder decoder(name.constData());
+        // Stateless: a value is whole, so a character cut at its end is an error, not a start
+        // the decoder keeps for later (and drops unseen).
+        QStringDecoder decoder(name.constData(), QStringConverter::Flag::Stateless);
         text = decoder.decode(bytes);
-        if (decoder.hasError())
+        if (decoder.hasError()) {
             found = Quality::Replaced;
+            // A cut character leaves no mark of its own: its place is kept as U+FFFD.
+            if (!text.contains(QChar(QChar::ReplacementCharacter)) && !text.contains(QChar(0x1A)))
+                text += QChar(QChar::ReplacementCharacter);
+        }
         // The codecs of other character sets put SUB (U+001A) where they found no character;
         // it is shown as what it is, U+FFFD.
         if (text.contains(QChar(0x1A)) && !bytes.contains('\x1a')) {

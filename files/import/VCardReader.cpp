@@ -14,14 +14,15 @@ bool isBlank(char c)
     return c == ' ' || c == '\t';
 }
 
+// Stateless decoders: a file cut inside its last character keeps the cut's place as U+FFFD.
 QByteArray toUtf8IfUtf16(const QByteArray &data)
 {
     if (data.startsWith("\xFF\xFE")) {
-        QStringDecoder decoder(QStringDecoder::Utf16LE);
+        QStringDecoder decoder(QStringDecoder::Utf16LE, QStringConverter::Flag::Stateless);
         return QString(decoder.decode(data.mid(2))).toUtf8();
     }
     if (data.startsWith("\xFE\xFF")) {
-        QStringDecoder decoder(QStringDecoder::Utf16BE);
+        QStringDecoder decoder(QStringDecoder::Utf16BE, QStringConverter::Flag::Stateless);
         return QString(decoder.decode(data.mid(2))).toUtf8();
     }
     if (data.startsWith("\xEF\xBB\xBF"))

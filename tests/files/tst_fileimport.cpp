@@ -337,6 +337,9 @@ private slots:
         QTest::newRow("declared Shift_JIS, a byte it has no character for")
             << v30 + "NOTE;CHARSET=Shift_JIS:\x8e\x52\xff\x93\x63\r\n" + tel << QStringLiteral("山\uFFFD田")
             << QStringLiteral("+49 30 1234") << QStringLiteral("not valid Shift_JIS");
+        QTest::newRow("declared Shift_JIS, cut in a character")
+            << v30 + "NOTE;CHARSET=Shift_JIS:\x8e\x52\x93\r\n" + tel << QStringLiteral("山\uFFFD")
+            << QStringLiteral("+49 30 1234") << QStringLiteral("not valid Shift_JIS");
         QTest::newRow("undeclared, not UTF-8: Windows-1252, and said so")
             << v30 + "NOTE:caf\xe9\r\n" + tel << QStringLiteral("café") << QStringLiteral("+49 30 1234")
             << QStringLiteral("NOTE is not UTF-8 and the card names no character set; it was read as Windows-1252");
@@ -371,6 +374,28 @@ private slots:
             QCOMPARE(importer.warnings().size(), 1);
             QVERIFY2(importer.warnings().first().contains(warning), qPrintable(importer.warnings().first()));
         }
+    }
+
+    // A UTF-16 file cut inside its last character keeps the cut's place as U+FFFD; the rest is read.
+    void utf16FileCutInACharacter()
+    {
+        const QByteArray le = QByteArray("\xFF\xFE" "A\0,\0B\0" "C", 9);
+        QCOMPARE(CsvReader::decode(le), QStringLiteral("A,B\uFFFD"));
+        const QByteArray be = QByteArray("\xFE\xFF\0A\0B\0", 7);
+        QCOMPARE(CsvReader::decode(be), QStringLiteral("AB\uFFFD"));
+
+        QByteArray card;
+        const QString text = QStringLiteral("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ann Lee\r\nNOTE:Zoë\r\nEND:VCARD\r\n");
+        card.append("\xFF\xFE", 2);
+        card.append(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+        card.append('X'); // half a character
+        VCardImport importer;
+        importer.openData(card);
+        QCOMPARE(importer.count(), 1);
+        const std::optional<Contact> contact = importer.next();
+        QVERIFY(contact);
+        QCOMPARE(contact->fullName(), QStringLiteral("Ann Lee"));
+        QCOMPARE(contact->entities(pim::ENTITY_NOTE).value(0).text(pim::note::Text), QStringLiteral("Zoë"));
     }
 
     void oversizedValues_data()
