@@ -305,7 +305,8 @@ private slots:
     {
         AboutUsForm about;
         QCOMPARE(about.productLabel()->text(), QStringLiteral("Quillmarten Contact Porter v%1").arg(QStringLiteral(QCP_VERSION)));
-        QVERIFY(about.homePageLabel()->openExternalLinks());
+        // The link is the window's to open: without a browser it shows the address (tst_mainwindow).
+        QVERIFY(!about.homePageLabel()->openExternalLinks());
         QVERIFY(about.homePageLabel()->text().contains(Branding::webSite.toString()));
         const auto pictures = about.scene()->items();
         QCOMPARE(pictures.size(), 1);
