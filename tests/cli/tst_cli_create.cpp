@@ -5,27 +5,11 @@
 
 #include <QCryptographicHash>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QJsonObject>
 #include <QTest>
 
 using namespace clitest;
-
-namespace {
-
-// Every file below the data home, so a stray file anywhere is noticed.
-QStringList allFiles(const QString &root)
-{
-    QStringList files;
-    QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files.append(it.next());
-    files.sort();
-    return files;
-}
-
-} // namespace
 
 class TestCliCreate final : public QObject
 {
@@ -125,14 +109,14 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QString, message);
 
-        const QStringList filesBefore = allFiles(m_sandbox->homePath());
+        const QStringList filesBefore = filesUnder(m_sandbox->homePath());
         const CliRun run = m_sandbox->run({QStringLiteral("create"), name});
         QCOMPARE(run.exitCode, 2);
         QVERIFY(run.out.isEmpty());
         QVERIFY2(run.errText().startsWith(QStringLiteral("contact-porter-cli: invalid database name")), run.describe());
         QVERIFY2(run.errText().contains(message), run.describe());
         QCOMPARE(run.errText().count(u'\n'), 1);
-        QCOMPARE(allFiles(m_sandbox->homePath()), filesBefore);
+        QCOMPARE(filesUnder(m_sandbox->homePath()), filesBefore);
         QVERIFY(!QFile::exists(QDir(m_sandbox->homePath()).filePath(QStringLiteral("evil.db"))));
         QVERIFY(!QFile::exists(QStringLiteral("/tmp/evil.db")));
     }

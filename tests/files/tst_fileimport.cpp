@@ -64,6 +64,17 @@ void addFilesOf(const QString &folder, const QString &pattern)
         QTest::newRow(qPrintable(folder + u'/' + name)) << dir.filePath(name);
 }
 
+// An import's problems or warnings: none when `part` is empty, else exactly one, holding `part`.
+void checkReports(const QStringList &reports, const QString &part)
+{
+    if (part.isEmpty()) {
+        QVERIFY2(reports.isEmpty(), qPrintable(reports.join(u'\n')));
+        return;
+    }
+    QCOMPARE(reports.size(), 1);
+    QVERIFY2(reports.first().contains(part), qPrintable(reports.first()));
+}
+
 } // namespace
 
 class TestFileImport final : public QObject
@@ -229,8 +240,7 @@ private slots:
                 names.append(contact->fullName());
         }
         QCOMPARE(names, (QStringList{QStringLiteral("Ann Lee"), QStringLiteral("Cid Moss"), QStringLiteral("Dee Ray")}));
-        QCOMPARE(importer->problems().size(), 1);
-        QVERIFY2(importer->problems().first().contains(QStringLiteral("line 3")), qPrintable(importer->problems().first()));
+        checkReports(importer->problems(), QStringLiteral("line 3"));
     }
 
     void base64Photo_data()
@@ -313,8 +323,7 @@ private slots:
         QVERIFY(contact);
         QCOMPARE(contact->fullName(), QStringLiteral("Ann Lee"));
         QVERIFY(contact->entities(pim::ENTITY_PHOTO).isEmpty());
-        QCOMPARE(importer.problems().size(), 1);
-        QVERIFY2(importer.problems().first().contains(u"not valid Base64"), qPrintable(importer.problems().first()));
+        checkReports(importer.problems(), QStringLiteral("not valid Base64"));
     }
 
     void textInItsCharacterSet_data()
@@ -367,13 +376,8 @@ private slots:
         QCOMPARE(contact->fullName(), QStringLiteral("Ann Lee"));
         QCOMPARE(contact->entities(pim::ENTITY_NOTE).value(0).text(pim::note::Text), note);
         QCOMPARE(contact->entities(pim::ENTITY_PHONE).value(0).text(pim::phone::Number), number);
-        QVERIFY2(importer.problems().isEmpty(), qPrintable(importer.problems().join(u'\n')));
-        if (warning.isEmpty()) {
-            QVERIFY2(importer.warnings().isEmpty(), qPrintable(importer.warnings().join(u'\n')));
-        } else {
-            QCOMPARE(importer.warnings().size(), 1);
-            QVERIFY2(importer.warnings().first().contains(warning), qPrintable(importer.warnings().first()));
-        }
+        checkReports(importer.problems(), QString());
+        checkReports(importer.warnings(), warning);
     }
 
     // A UTF-16 file cut inside its last character keeps the cut's place as U+FFFD; the rest is read.
@@ -439,12 +443,7 @@ private slots:
         QCOMPARE(contact->entities(pim::ENTITY_PHONE).value(0).text(pim::phone::Number), QStringLiteral("+49 30 1234"));
         QCOMPARE(contact->entities(pim::ENTITY_NOTE).value(0).text(pim::note::Text).size(), note);
         QCOMPARE(contact->entities(pim::ENTITY_PHOTO).value(0).bytes(pim::photo::Bytes).size(), photo);
-        if (problem.isEmpty()) {
-            QVERIFY2(importer.problems().isEmpty(), qPrintable(importer.problems().join(u'\n')));
-        } else {
-            QCOMPARE(importer.problems().size(), 1);
-            QVERIFY2(importer.problems().first().contains(problem), qPrintable(importer.problems().first()));
-        }
+        checkReports(importer.problems(), problem);
     }
 
     // CSV has no pictures: a cell over the text limit is left out with its row and line, the

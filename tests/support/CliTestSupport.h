@@ -61,6 +61,10 @@ private:
     testing::ScopedDataHome m_home;
 };
 
+// Every file under a folder, hidden ones too, relative to it and sorted: a stray file anywhere
+// is noticed.
+[[nodiscard]] QStringList filesUnder(const QString &folder);
+
 // SQLite's own verdict on a database file ("ok" when it is whole), read without writing.
 [[nodiscard]] QString integrityCheck(const QString &path);
 

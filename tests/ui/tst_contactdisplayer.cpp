@@ -35,6 +35,23 @@ Contact named(const QString &name)
     return Contact(1, QString(), name);
 }
 
+// "Ann" with a JPEG photo.
+Contact annWithPhoto()
+{
+    Contact c = named(QStringLiteral("Ann"));
+    c.addEntity(pim::ENTITY_PHOTO, entity({{pim::photo::Bytes, pictureBytes("JPEG")}}));
+    return c;
+}
+
+// Counts the view's questions for a file name, answering each with none (cancelled).
+void countAsks(ContactDisplayer &view, int &asked)
+{
+    view.setSaveFileNameAsker([&asked](const QString &) {
+        ++asked;
+        return QString();
+    });
+}
+
 QList<QLabel *> labelsOf(const ContactDisplayer &view)
 {
     return view.widget() ? view.widget()->findChildren<QLabel *>() : QList<QLabel *>();
@@ -489,14 +506,10 @@ private slots:
     // The photo's context menu offers the same save; a right click on it opens that menu.
     void photoContextMenuSaves()
     {
-        Contact c = named(QStringLiteral("Ann"));
-        c.addEntity(pim::ENTITY_PHOTO, entity({{pim::photo::Bytes, pictureBytes("JPEG")}}));
+        const Contact c = annWithPhoto();
         ContactDisplayer view;
         int asked = 0;
-        view.setSaveFileNameAsker([&asked](const QString &) {
-            ++asked;
-            return QString();
-        });
+        countAsks(view, asked);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         view.showContact(c);
@@ -524,14 +537,10 @@ private slots:
 
     void photoClickCancelledWritesNothing()
     {
-        Contact c = named(QStringLiteral("Ann"));
-        c.addEntity(pim::ENTITY_PHOTO, entity({{pim::photo::Bytes, pictureBytes("JPEG")}}));
+        const Contact c = annWithPhoto();
         ContactDisplayer view;
         int asked = 0;
-        view.setSaveFileNameAsker([&asked](const QString &) {
-            ++asked;
-            return QString();
-        });
+        countAsks(view, asked);
         view.setWarningShower([](const QString &text) { QFAIL(qPrintable(text)); });
         view.showContact(c);
         QTest::mousePress(photoOf(view), Qt::LeftButton);
@@ -541,8 +550,7 @@ private slots:
 
     void photoSaveFailureIsReported()
     {
-        Contact c = named(QStringLiteral("Ann"));
-        c.addEntity(pim::ENTITY_PHOTO, entity({{pim::photo::Bytes, pictureBytes("JPEG")}}));
+        const Contact c = annWithPhoto();
         ContactDisplayer view;
         const QString target = m_home.filePath(QStringLiteral("no/such/folder/p.jpg"));
         view.setSaveFileNameAsker([&target](const QString &) { return target; });
@@ -561,10 +569,7 @@ private slots:
     {
         ContactDisplayer view;
         int asked = 0;
-        view.setSaveFileNameAsker([&asked](const QString &) {
-            ++asked;
-            return QString();
-        });
+        countAsks(view, asked);
         view.showContact(named(QStringLiteral("Ann")));
         QTest::mousePress(photoOf(view), Qt::LeftButton);
         QCOMPARE(asked, 0);
