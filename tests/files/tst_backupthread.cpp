@@ -150,6 +150,20 @@ class TestBackupThread final : public QObject
     Q_OBJECT
 
     testing::ScopedDataHome m_home;
+
+    // "source.db" beside the target; with `count` > 0 it holds people(count), saved at once.
+    [[nodiscard]] std::shared_ptr<LocalDb> sourceDb(int count)
+    {
+        auto source = std::make_shared<LocalDb>(m_home.filePath(QStringLiteral("source.db")));
+        if (count > 0) {
+            source->create();
+            LocalDb::Transaction transaction(*source);
+            for (const Contact &contact : people(count))
+                (void)source->saveContacts(contact);
+            transaction.commit();
+        }
+        return source;
+    }
     QTranslator m_translator;
     std::unique_ptr<LocalDb> m_db;
 
@@ -341,14 +355,7 @@ private slots:
     {
         QFETCH(bool, fromDatabase);
         const int total = 4000;
-        auto source = std::make_shared<LocalDb>(m_home.filePath(QStringLiteral("source.db")));
-        if (fromDatabase) {
-            source->create();
-            LocalDb::Transaction transaction(*source);
-            for (const Contact &contact : people(total))
-                (void)source->saveContacts(contact);
-            transaction.commit();
-        }
+        const std::shared_ptr<LocalDb> source = sourceDb(fromDatabase ? total : 0);
         ModalBoxWatcher boxes;
         TaskRunner task(nullptr, QStringLiteral("Backup"));
         ProgressForm *form = task.form();
@@ -420,14 +427,7 @@ private slots:
         QFETCH(QString, refused);
         (void)m_db->saveContacts(person(QStringLiteral("Before"), QStringLiteral("1")));
         const QStringList before = dumpAll(*m_db);
-        auto source = std::make_shared<LocalDb>(m_home.filePath(QStringLiteral("source.db")));
-        if (fromDatabase) {
-            source->create();
-            LocalDb::Transaction transaction(*source);
-            for (const Contact &contact : people(total))
-                (void)source->saveContacts(contact);
-            transaction.commit();
-        }
+        const std::shared_ptr<LocalDb> source = sourceDb(fromDatabase ? total : 0);
         // The database refuses one contact.
         sqlite3 *raw = nullptr;
         QCOMPARE(sqlite3_open(m_db->path().toUtf8().constData(), &raw), SQLITE_OK);

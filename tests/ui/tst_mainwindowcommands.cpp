@@ -154,6 +154,15 @@ class TestMainWindowCommands final : public QObject
     Tree &tree() { return m_window->treeModel(); }
 
     void select(const Tree::_ItemNode *node) { ui().treeMain->setCurrentIndex(tree().indexOf(node)); }
+    // The node's child of that name (a group under a database), or null.
+    static const Tree::_ItemNode *childNamed(const Tree::_ItemNode *node, const QString &name)
+    {
+        for (int row = 0; row < node->childCount(); ++row) {
+            if (node->child(row)->name() == name)
+                return node->child(row);
+        }
+        return nullptr;
+    }
     DbNode *currentDbNode() { return m_window->currentTreeSelection().dbNode; }
 
     QStringList localDbNames()
@@ -339,11 +348,7 @@ private slots:
         QVERIFY(clubs);
         select(clubs); // lists the groups under the node
         if (!group.isEmpty()) {
-            const Tree::_ItemNode *groupNode = nullptr;
-            for (int row = 0; row < clubs->childCount(); ++row) {
-                if (clubs->child(row)->name() == group)
-                    groupNode = clubs->child(row);
-            }
+            const Tree::_ItemNode *groupNode = childNamed(clubs, group);
             QVERIFY(groupNode);
             select(groupNode);
         }
@@ -726,11 +731,7 @@ private slots:
         select(clubs);
         qint64 groupId = 0;
         if (!group.isEmpty()) {
-            const Tree::_ItemNode *groupNode = nullptr;
-            for (int row = 0; row < clubs->childCount(); ++row) {
-                if (clubs->child(row)->name() == group)
-                    groupNode = clubs->child(row);
-            }
+            const Tree::_ItemNode *groupNode = childNamed(clubs, group);
             QVERIFY(groupNode);
             select(groupNode);
             groupId = m_window->currentTreeSelection().groupId();
