@@ -68,11 +68,31 @@ void appendOnce(QList<qint64> &ids, qint64 id)
         ids.append(id);
 }
 
+// The identifier an entity goes under: the one it has when that names a record of this very
+// contact on this phone; anything else would name another record, so the entity goes as a new
+// one, under its local id.
+QByteArray idOnPhone(pim::EntityType type, qint64 key, qint64 key2, QByteArrayView srcId, qint64 entityId)
+{
+    int idType = 0;
+    qint64 idKey = 0;
+    qint64 idKey2 = 0;
+    if (androidrecord::parseEntityId(srcId, &idType, &idKey, &idKey2) && idType == pim::code(type) && idKey == key
+        && idKey2 == key2)
+        return srcId.toByteArray();
+    return androidrecord::newEntityId(type, key, key2, entityId);
+}
+
+// New contacts whose entities are held in memory at most (a typical one takes under 1 KiB):
+// past it the oldest are stored at once, and sent as stored rows, so that memory stays bounded
+// on the largest books.
+constexpr qsizetype kHeldContacts = 50000;
+
 } // namespace
 
-// What the merge phase leaves for the send phase. Entities are held as ids and read back from
-// the cache when their batch is sent: the last value the merge wrote is what goes, and photos
-// are not held for the whole run.
+// What the merge phase leaves for the send phase. Stored entities are held as ids and read back
+// from the cache when their batch is sent: the last value the merge wrote is what goes, and
+// photos are not held for the whole run. A new contact's other entities are held as they are
+// until the phone has named them.
 struct AndroidContactWriter::Pending
 {
     // Contacts the phone does not know yet, in merge order, each with its name record: names
@@ -92,6 +112,13 @@ struct AndroidContactWriter::Pending
     QHash<qint64, QString> phoneIds;
     // Entity id -> digest of its values before this run, for the phone's entities it rewrote.
     QHash<qint64, QByteArray> before;
+    // New contacts' entities the merge left unstored (all but names and photos), by contact:
+    // stored with the identifiers the phone gives them, so each of these rows is written once
+    // instead of being stored, read back and rewritten. Photos are stored at once: they are too
+    // large to hold.
+    QHash<qint64, EntityMap> held;
+    QList<qint64> heldOrder; // oldest first
+    qsizetype heldStart = 0; // heldOrder before this is stored already
 };
 
 AndroidContactWriter::Source AndroidContactWriter::listSource(QList<Contact> contacts)
@@ -166,8 +193,26 @@ AndroidContactWriter::Outcome AndroidContactWriter::dryRun(const Source &source)
     return merge(source, pending) ? Outcome::Done : Outcome::Canceled;
 }
 
+void AndroidContactWriter::storeHeld(Pending &pending, qint64 contactId)
+{
+    const auto held = pending.held.find(contactId);
+    if (held == pending.held.end())
+        return;
+    for (auto type = held->begin(); type != held->end(); ++type) {
+        for (Entity &entity : *type) {
+            m_cache.insertEntity(contactId, type.key(), entity);
+            appendOnce(pending.written[contactId][type.key()], entity.id());
+        }
+    }
+    pending.held.erase(held);
+}
+
 bool AndroidContactWriter::merge(const Source &source, Pending &pending)
 {
+    LocalDb::Deferral deferral;
+    deferral.defers = [](pim::EntityType type) { return type != pim::ENTITY_PHOTO; };
+    // A contact listed twice: the second merges into all of the first.
+    deferral.beforeMergingInto = [this, &pending](qint64 contactId) { storeHeld(pending, contactId); };
     const QString merging = tr("IDS_MERGING_CONTACTS");
     const QString countText = tr("Contacts:%1/%2");
     QElapsedTimer sinceReport;
@@ -189,7 +234,7 @@ bool AndroidContactWriter::merge(const Source &source, Pending &pending)
         }
 
         Contact before;
-        const LocalDb::SaveResult saved = m_cache.saveContacts(incoming, &before);
+        LocalDb::SaveResult saved = m_cache.saveContacts(incoming, &before, &deferral);
         const Contact &stored = saved.stored;
         const EntityMap &written = saved.written;
         if (saved.merged)
@@ -240,6 +285,12 @@ bool AndroidContactWriter::merge(const Source &source, Pending &pending)
                 for (const Entity &entity : it.value())
                     appendOnce(pending.written[stored.id()][it.key()], entity.id());
             }
+            if (!saved.deferred.isEmpty()) {
+                pending.held.insert(stored.id(), std::move(saved.deferred));
+                pending.heldOrder.append(stored.id());
+                while (pending.held.size() > kHeldContacts)
+                    storeHeld(pending, pending.heldOrder.at(pending.heldStart++));
+            }
         }
     }
 
@@ -270,6 +321,10 @@ bool AndroidContactWriter::merge(const Source &source, Pending &pending)
         if (!pending.creating.contains(contact.key()))
             ++m_plan.changedContacts;
         for (auto type = contact->cbegin(); type != contact->cend(); ++type)
+            m_plan.entitiesPerType[type.key()] += type->size();
+    }
+    for (const EntityMap &held : std::as_const(pending.held)) {
+        for (auto type = held.cbegin(); type != held.cend(); ++type)
             m_plan.entitiesPerType[type.key()] += type->size();
     }
     return true;
@@ -312,9 +367,15 @@ void AndroidContactWriter::send(Pending &pending)
         report(sending, int(qint64(end) * 33 / createCount + 33));
     }
 
-    // Entity pass, in ascending contact id. Each batch's records are made straight from its
-    // stored rows, read with one query.
-    const QList<qint64> contactIds = pending.written.keys();
+    // Entity pass, in ascending contact id. Each batch's stored entities are read with one
+    // query and made into records straight from their rows; held ones are stored once the phone
+    // has answered, under ids given them now.
+    QList<qint64> contactIds = pending.written.keys();
+    for (auto held = pending.held.cbegin(); held != pending.held.cend(); ++held) {
+        if (!pending.written.contains(held.key()))
+            contactIds.append(held.key());
+    }
+    std::sort(contactIds.begin(), contactIds.end());
     const qsizetype count = contactIds.size();
     for (qsizetype start = 0; start < count; start += kBatchContacts) {
         if (canceled())
@@ -326,57 +387,83 @@ void AndroidContactWriter::send(Pending &pending)
             qint64 contactId;
             pim::EntityType type;
             qint64 entityId;
-            qint64 key;  // the contact's numbers on the phone
+            qint64 key; // the contact's numbers on the phone
             qint64 key2;
+            Entity *held; // null for a stored entity
         };
         QList<Item> items;
-        QList<qint64> entityIds;
+        QList<qint64> storedIds;
         QHash<qint64, qsizetype> itemOf;
+        qint64 nextId = 0; // the id the next held entity is stored under
         for (qsizetype i = start; i < end; ++i) {
             const qint64 contactId = contactIds.at(i);
             qint64 key = 0;
             qint64 key2 = 0;
             if (!androidrecord::parseEntityId(pending.phoneIds.value(contactId), nullptr, &key, &key2))
                 raise(QStringLiteral("Contact %1 has no identifier on the phone.").arg(contactId));
-            const QMap<pim::EntityType, QList<qint64>> &types = pending.written[contactId];
-            for (auto it = types.cbegin(); it != types.cend(); ++it) {
-                for (const qint64 entityId : it.value()) {
-                    itemOf.insert(entityId, items.size());
-                    items.append({contactId, it.key(), entityId, key, key2});
-                    entityIds.append(entityId);
+            const auto written = pending.written.constFind(contactId);
+            const auto held = pending.held.find(contactId);
+            for (const pim::EntityType type : pim::allEntityTypes) {
+                if (written != pending.written.cend()) {
+                    for (const qint64 entityId : written->value(type)) {
+                        itemOf.insert(entityId, items.size());
+                        items.append({contactId, type, entityId, key, key2, nullptr});
+                        storedIds.append(entityId);
+                    }
+                }
+                if (held == pending.held.end())
+                    continue;
+                const auto entities = held->find(type);
+                if (entities == held->end())
+                    continue;
+                for (Entity &entity : *entities) {
+                    if (nextId == 0)
+                        nextId = m_cache.nextEntityId();
+                    entity.setId(nextId++);
+                    itemOf.insert(entity.id(), items.size());
+                    items.append({contactId, type, entity.id(), key, key2, &entity});
                 }
             }
         }
         QHash<qint64, QByteArray> records;
         records.reserve(items.size());
-        m_cache.forEachEntityRow(entityIds, [&](const LocalDb::EntityRow &row) {
+        m_cache.forEachEntityRow(storedIds, [&](const LocalDb::EntityRow &row) {
             const auto found = itemOf.constFind(row.id());
             if (found == itemOf.cend())
                 return;
             const Item &item = items.at(*found);
-            if (row.contactId() != item.contactId || row.typeCode() != pim::code(item.type))
+            if (item.held || row.contactId() != item.contactId || row.typeCode() != pim::code(item.type))
                 return;
-            // Only an identifier of this very contact on this phone is kept; anything else would
-            // name another record, so the entity goes as a new one.
-            const QByteArrayView stored = row.srcId();
-            int idType = 0;
-            qint64 idKey = 0;
-            qint64 idKey2 = 0;
-            const bool keep = androidrecord::parseEntityId(stored, &idType, &idKey, &idKey2)
-                              && idType == pim::code(item.type) && idKey == item.key && idKey2 == item.key2;
-            const QByteArray id = keep ? stored.toByteArray()
-                                       : androidrecord::newEntityId(item.type, item.key, item.key2, row.id());
-            records.insert(row.id(), androidrecord::encodeStoredEntity(item.type, id, row));
+            records.insert(row.id(), androidrecord::encodeStoredEntity(
+                                         item.type, idOnPhone(item.type, item.key, item.key2, row.srcId(), row.id()), row));
         });
         for (const Item &item : std::as_const(items)) {
-            auto record = records.find(item.entityId);
-            if (record != records.end())
+            if (item.held) {
+                Entity &entity = *item.held;
+                entity.setSrcId(QString::fromLatin1(
+                    idOnPhone(item.type, item.key, item.key2, entity.srcId().toLatin1(), entity.id())));
+                batch.entity(androidrecord::encodeEntityBytes(item.type, item.key, item.key2, entity), item.contactId,
+                             item.entityId);
+            } else if (auto record = records.find(item.entityId); record != records.end()) {
                 batch.entity(*record, item.contactId, item.entityId);
+            }
         }
         LocalDb::SrcIds entitySrcIds;
-        for (const androidwrite::Mapping &mapping : batch.end())
-            entitySrcIds.append({mapping.entityId, mapping.newId});
+        for (const androidwrite::Mapping &mapping : batch.end()) {
+            const auto found = itemOf.constFind(mapping.entityId);
+            if (found != itemOf.cend() && items.at(*found).held)
+                items.at(*found).held->setSrcId(mapping.newId);
+            else
+                entitySrcIds.append({mapping.entityId, mapping.newId});
+        }
+        // In the order their ids were given, so each goes at the end of the table.
+        for (const Item &item : std::as_const(items)) {
+            if (item.held)
+                m_cache.insertEntityWithId(item.contactId, item.type, *item.held);
+        }
         m_cache.updateEntitySrcIds(entitySrcIds);
+        for (qsizetype i = start; i < end; ++i)
+            pending.held.remove(contactIds.at(i));
         report(sending, int(qint64(end) * 33 / count + 67));
     }
     socket.disconnectFromHost();

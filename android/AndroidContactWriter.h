@@ -68,6 +68,8 @@ private:
     bool canceled() const;
     void report(const QString &status, int percent, const QString &text = {});
     bool merge(const Source &source, Pending &pending);
+    // Stores the entities the merge held back for a new contact, as any other written entity.
+    void storeHeld(Pending &pending, qint64 contactId);
     void send(Pending &pending);
 
     AndroidContactsDb &m_cache;

@@ -224,14 +224,17 @@ QByteArray newEntityId(pim::EntityType type, qint64 contactKey, qint64 contactKe
     // Written into one buffer: a transfer makes one per record sent, by the ten thousand.
     char buffer[4 * 21];
     char *out = buffer;
-    const auto number = [&out, end = buffer + sizeof buffer](qint64 value) { out = std::to_chars(out, end, value).ptr; };
-    number(pim::code(type));
-    *out++ = '/';
-    number(contactKey);
-    *out++ = '/';
-    number(contactKey2);
-    *out++ = '/';
-    number(-entityId);
+    char *const end = buffer + sizeof buffer;
+    // Each number followed by its separator; the buffer has room for any four.
+    const auto number = [&out, end](qint64 value, char separator) {
+        out = std::to_chars(out, end, value).ptr;
+        if (separator && out != end)
+            *out++ = separator;
+    };
+    number(pim::code(type), '/');
+    number(contactKey, '/');
+    number(contactKey2, '/');
+    number(-entityId, 0);
     return QByteArray(buffer, out - buffer);
 }
 

@@ -54,6 +54,7 @@ QString columnList(const QList<int> &columns, const QString &pattern)
 struct TypeStatements
 {
     QString insert;
+    QString insertWithId; // the same, the row's id given
     QString update;
 };
 
@@ -66,6 +67,8 @@ const TypeStatements &statementsOf(pim::EntityType type)
             QStringList marks(cols.size(), QStringLiteral("?"));
             r[type].insert = QStringLiteral("insert into data(contact_id,type,src_id,%1) values(?,?,?,%2)")
                                  .arg(columnList(cols, QStringLiteral("%1")), marks.join(QLatin1Char(',')));
+            r[type].insertWithId = QStringLiteral("insert into data(_id,contact_id,type,src_id,%1) values(?,?,?,?,%2)")
+                                       .arg(columnList(cols, QStringLiteral("%1")), marks.join(QLatin1Char(',')));
             r[type].update = QStringLiteral("update data set src_id=?,%1 where _id=?")
                                  .arg(columnList(cols, QStringLiteral("%1=?")));
         }
@@ -804,21 +807,55 @@ QByteArray LocalDb::loadPhotoBytes(qint64 contactId)
     return c.moveNext() ? c.getBlob(0) : QByteArray();
 }
 
+namespace {
+
+// Binds what follows the row id in an entity insert (either statement of statementsOf).
+Sqlite3Prepared &bindInsert(Sqlite3Prepared &insert, const QList<int> &columns, qint64 contactId,
+                            pim::EntityType type, const Entity &entity)
+{
+    insert.int64(contactId).int64(pim::code(type)).text(entity.srcId());
+    for (int column : columns) {
+        if (type == pim::ENTITY_PHOTO && column == pim::photo::Bytes)
+            insert.blob(entity.bytes(pim::photo::Bytes));
+        else
+            insert.text(entity.text(column));
+    }
+    return insert;
+}
+
+} // namespace
+
 void LocalDb::insertEntity(qint64 contactId, pim::EntityType type, Entity &entity)
 {
     requireEntityType(type);
     ensureOpen();
     if (type == pim::ENTITY_PHOTO)
         entity.setValue(pim::photo::Hash, photoHash(entity)); // what is stored, so callers see it too
-    Sqlite3Prepared &insert = inserter(pim::code(type));
-    insert.int64(contactId).int64(pim::code(type)).text(entity.srcId());
-    for (int column : typeColumns()[pim::code(type)]) {
-        if (type == pim::ENTITY_PHOTO && column == pim::photo::Bytes)
-            insert.blob(entity.bytes(pim::photo::Bytes));
-        else
-            insert.text(entity.text(column));
-    }
-    entity.setId(insert.execute());
+    entity.setId(bindInsert(inserter(pim::code(type)), typeColumns()[pim::code(type)], contactId, type, entity).execute());
+}
+
+qint64 LocalDb::nextEntityId()
+{
+    ensureOpen();
+    // Ids are never given twice: past the largest ever given, not only the largest stored now.
+    Sqlite3Cursor c = m_db.queryThrow(
+        Sqlite3Sql("select max(coalesce((select seq from sqlite_sequence where name='data'),0),"
+                   "coalesce((select max(_id) from data),0))+1"));
+    return c.moveNext() ? c.getInt64(0) : 1;
+}
+
+void LocalDb::insertEntityWithId(qint64 contactId, pim::EntityType type, Entity &entity)
+{
+    requireEntityType(type);
+    if (entity.id() <= 0)
+        throw Sqlite3Exception(-1, "an entity stored under its own id needs one");
+    ensureOpen();
+    if (type == pim::ENTITY_PHOTO)
+        entity.setValue(pim::photo::Hash, photoHash(entity));
+    std::unique_ptr<Sqlite3Prepared> &slot = m_insertsWithId.at(std::size_t(pim::code(type)));
+    Sqlite3Prepared &insert = prepared(slot, statementsOf(type).insertWithId);
+    insert.int64(entity.id());
+    (void)bindInsert(insert, typeColumns()[pim::code(type)], contactId, type, entity).execute();
 }
 
 void LocalDb::updateEntity(pim::EntityType type, const Entity &entity)
@@ -1007,10 +1044,12 @@ Entity LocalDb::setContactGroup(qint64 contactId, qint64 groupId, const QString 
     return membership;
 }
 
-LocalDb::SaveResult LocalDb::saveContacts(const Contact &incoming, Contact *previous)
+LocalDb::SaveResult LocalDb::saveContacts(const Contact &incoming, Contact *previous, const Deferral *deferral)
 {
     ensureOpen();
     const qint64 existingId = findContactIdByName(incoming.fullName());
+    if (deferral && existingId != 0 && deferral->beforeMergingInto)
+        deferral->beforeMergingInto(existingId);
     if (previous)
         *previous = Contact();
     // On an exception the guard rolls back and the original message reaches the caller: the
@@ -1020,6 +1059,10 @@ LocalDb::SaveResult LocalDb::saveContacts(const Contact &incoming, Contact *prev
     Contact &result = saved.stored;
     bool &merged = saved.merged;
     EntityMap &written = saved.written;
+    // Entities left to the caller take negative ids while the merge runs, so that a second
+    // entity of a single-valued type updates the first as a stored one would.
+    const bool deferring = deferral && existingId == 0 && deferral->defers;
+    qint64 unstored = 0;
     {
         if (existingId != 0) {
             merged = true;
@@ -1041,6 +1084,7 @@ LocalDb::SaveResult LocalDb::saveContacts(const Contact &incoming, Contact *prev
         }
         for (auto it = incoming.entities().cbegin(); it != incoming.entities().cend(); ++it) {
             const pim::EntityType type = it.key();
+            const bool deferred = deferring && type != pim::ENTITY_NAME && deferral->defers(type);
             for (const Entity &entity : it.value()) {
                 Entity out;
                 if (!mergeEntityIntoList(*m_rule, type, result.entities()[type], entity, out))
@@ -1048,10 +1092,14 @@ LocalDb::SaveResult LocalDb::saveContacts(const Contact &incoming, Contact *prev
                 if (type == pim::ENTITY_GROUP)
                     out.setValue(pim::group::RowId, QString::number(ensureGroup(out.text(pim::group::Name))));
                 if (out.id() == 0) {
-                    insertEntity(result.id(), type, out);
+                    if (deferred)
+                        out.setId(--unstored);
+                    else
+                        insertEntity(result.id(), type, out);
                     result.entities()[type].last() = out; // the merge appended it without an id
                 } else {
-                    updateEntity(type, out);
+                    if (!deferred)
+                        updateEntity(type, out);
                     // The merge changed a copy (and of a single-valued type appended one): the
                     // result must show what the row now holds, once.
                     QList<Entity> &list = result.entities()[type];
@@ -1067,7 +1115,15 @@ LocalDb::SaveResult LocalDb::saveContacts(const Contact &incoming, Contact *prev
                         }
                     }
                 }
-                written[type].append(out);
+                if (!deferred)
+                    written[type].append(out);
+            }
+            if (deferred) {
+                QList<Entity> held = result.entities().take(type);
+                for (Entity &entity : held)
+                    entity.setId(0);
+                if (!held.isEmpty())
+                    saved.deferred.insert(type, std::move(held));
             }
         }
         // Entity types with nothing stored leave no empty list behind in the result.

@@ -150,6 +150,11 @@ public:
     void forEachEntityRow(const QList<qint64> &entityIds, const std::function<void(const EntityRow &)> &row);
 
     void insertEntity(qint64 contactId, pim::EntityType type, Entity &entity);
+    // The id the next inserted entity gets; from it up, ids are free for insertEntityWithId.
+    [[nodiscard]] qint64 nextEntityId();
+    // Stores the entity under its own id, which must be free: for a writer that names rows
+    // before it stores them (see nextEntityId).
+    void insertEntityWithId(qint64 contactId, pim::EntityType type, Entity &entity);
     void updateEntity(pim::EntityType type, const Entity &entity);
     void updateEntitySrcId(qint64 entityId, const QString &srcId);
     // (row id, identifier) pairs: the identifiers a phone gave the records of a batch.
@@ -171,11 +176,24 @@ public:
         Contact stored;      // the contact as the database now holds it
         bool merged = false; // a stored contact of the same full name took the incoming one
         EntityMap written;   // every entity inserted or updated, by type
+        EntityMap deferred;  // with a Deferral: the new contact's entities left to the caller
+    };
+    // For a writer that stores a new contact's entities itself, later, once it knows more of
+    // them: a transfer to a phone stores them with the identifiers the phone gives them, and so
+    // writes each row once instead of twice.
+    struct Deferral
+    {
+        // The types (never the name) whose entities a new contact's save leaves unstored; they
+        // come back merged, without ids, in SaveResult::deferred.
+        std::function<bool(pim::EntityType)> defers;
+        // Called with the id of a stored contact the save is about to merge into, before it is
+        // read: the caller stores what it still holds of that contact, so the merge sees it all.
+        std::function<void(qint64 contactId)> beforeMergingInto;
     };
     // Stores one incoming contact, merging it into a stored contact of the same full name.
     // All of it or nothing: it runs in its own transaction, joining the caller's when one is open.
     // previous, when given, receives the stored contact as it was before (empty when it is new).
-    SaveResult saveContacts(const Contact &incoming, Contact *previous = nullptr);
+    SaveResult saveContacts(const Contact &incoming, Contact *previous = nullptr, const Deferral *deferral = nullptr);
 
     // The columns stored for an entity type, as column numbers; empty for unknown types.
     [[nodiscard]] static const QList<int> &columnsOfType(pim::EntityType type);
@@ -211,6 +229,7 @@ private:
     // Inserts are the bulk of reading a phone: one compiled statement per entity type (index 0:
     // contacts), bound straight from the values. Declared after m_db, so they go first.
     std::array<std::unique_ptr<Sqlite3Prepared>, 16> m_inserts;
+    std::array<std::unique_ptr<Sqlite3Prepared>, 16> m_insertsWithId;
     // A transfer to a phone stores an identifier for every record it sent.
     std::unique_ptr<Sqlite3Prepared> m_contactSrcIdUpdate;
     std::unique_ptr<Sqlite3Prepared> m_entitySrcIdUpdate;

@@ -262,10 +262,23 @@ private slots:
         QCOMPARE(recordsPerBatch(lines, "$ent:1/"), (QList<int>{20, 20, 5}));
         // Every other record went once, in batches of at most 20 contacts, under the phone's keys.
         QCOMPARE(countLines(lines, "$ent:"), qsizetype(dataRowCount(phone.cache())));
+        // Each new record goes under its row's id in the cache (negated), once.
+        QList<qint64> sentRows;
         for (const QByteArray &line : lines) {
             if (line.startsWith("$ent:") && !line.startsWith("$ent:1/"))
                 QVERIFY2(line.split('/').at(1).toLongLong() >= 9000, line.left(60).constData());
+            if (line.startsWith("$ent:"))
+                sentRows.append(-line.split(',').at(0).split('/').at(3).toLongLong());
         }
+        std::sort(sentRows.begin(), sentRows.end());
+        QList<qint64> cachedRows;
+        for (const Contact &contact : phone.cache().searchContacts(0, QString())) {
+            for (const QList<Entity> &entities : contact.entities())
+                for (const Entity &entity : entities)
+                    cachedRows.append(entity.id());
+        }
+        std::sort(cachedRows.begin(), cachedRows.end());
+        QCOMPARE(sentRows, cachedRows);
         QCOMPARE(bookContents(phone.book()), expected);
         const QString difference = compareCacheWithBook(phone.cache(), phone.book());
         QVERIFY2(difference.isEmpty(), qPrintable(difference));

@@ -283,7 +283,8 @@ private slots:
         db.beginTransaction();
         for (int i = 0; i < count; ++i) {
             const Contact &incoming = m_sample.at(i);
-            const auto [result, merged, written] = db.saveContacts(incoming);
+            const LocalDb::SaveResult saved = db.saveContacts(incoming);
+            const auto &[result, merged, written, deferred] = saved;
             QVERIFY(merged);
             if (cardsPerName.value(asciiCaseFolded(incoming.fullName())) == 1)
                 QVERIFY2(written.isEmpty(), qPrintable(incoming.fullName()));

@@ -915,6 +915,54 @@ private slots:
         QVERIFY(again.id() > other.id());
     }
 
+    // A writer that names rows before storing them takes ids no row has had, and stores a row
+    // under its own id; an id in use or none at all is refused and changes nothing.
+    void entitiesStoredUnderTheirOwnIds()
+    {
+        const QString path = freshPath();
+        LocalDb db(path);
+        db.create();
+        QCOMPARE(db.nextEntityId(), 1);
+        Contact ann(0, QString(), QStringLiteral("Ann"));
+        db.insertContact(ann);
+        Entity first = entity({{pim::phone::Number, QStringLiteral("1")}});
+        Entity last = entity({{pim::phone::Number, QStringLiteral("2")}});
+        db.insertEntity(ann.id(), pim::ENTITY_PHONE, first);
+        db.insertEntity(ann.id(), pim::ENTITY_PHONE, last);
+        QCOMPARE(db.nextEntityId(), last.id() + 1);
+        db.deleteEntity(last.id());
+        QCOMPARE(db.nextEntityId(), last.id() + 1); // never the id of a row that is gone
+
+        Entity named = entity({{pim::email::Address, QStringLiteral("a@b.c")}, {pim::email::Label, QStringLiteral("2")}});
+        named.setId(db.nextEntityId() + 1); // a gap is allowed
+        named.setSrcId(QStringLiteral("4/9/9/77"));
+        db.insertEntityWithId(ann.id(), pim::ENTITY_EMAIL, named);
+        const Entity loaded = db.loadContact(ann.id()).entities(pim::ENTITY_EMAIL).value(0);
+        QCOMPARE(loaded.id(), named.id());
+        QCOMPARE(loaded.srcId(), QStringLiteral("4/9/9/77"));
+        QCOMPARE(loaded.text(pim::email::Address), QStringLiteral("a@b.c"));
+        QCOMPARE(loaded.text(pim::email::Label), QStringLiteral("2"));
+        QCOMPARE(db.nextEntityId(), named.id() + 1);
+        Entity after = entity({{pim::phone::Number, QStringLiteral("3")}});
+        db.insertEntity(ann.id(), pim::ENTITY_PHONE, after);
+        QCOMPARE(after.id(), named.id() + 1);
+
+        Entity photo = entity({{pim::photo::Bytes, QByteArray("\x89PNG")}});
+        photo.setId(db.nextEntityId());
+        db.insertEntityWithId(ann.id(), pim::ENTITY_PHOTO, photo);
+        QCOMPARE(db.loadContact(ann.id()).entities(pim::ENTITY_PHOTO).value(0).text(pim::photo::Hash),
+                 photo.text(pim::photo::Hash));
+        QVERIFY(!photo.text(pim::photo::Hash).isEmpty());
+
+        Entity taken = entity({{pim::phone::Number, QStringLiteral("taken")}});
+        taken.setId(first.id());
+        QVERIFY_THROWS_EXCEPTION(Sqlite3Exception, db.insertEntityWithId(ann.id(), pim::ENTITY_PHONE, taken));
+        Entity none = entity({{pim::phone::Number, QStringLiteral("none")}});
+        QVERIFY_THROWS_EXCEPTION(Sqlite3Exception, db.insertEntityWithId(ann.id(), pim::ENTITY_PHONE, none));
+        QCOMPARE(rawColumn(path, QStringLiteral("select data1 from data where type=3 order by _id")),
+                 (QStringList{QStringLiteral("1"), QStringLiteral("3")}));
+    }
+
     // Many contacts read, and many identifiers stored, at once: the same as one by one, across
     // more rows than one statement takes.
     void batchReadsAndIdentifierUpdates()

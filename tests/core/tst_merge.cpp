@@ -211,7 +211,9 @@ private slots:
         }
         Contact in(0, QStringLiteral("incoming-src"), QStringLiteral("ANN LEE"));
         in.addEntity(type, incoming);
-        const auto [result, merged, out] = db->saveContacts(in);
+        const LocalDb::SaveResult saved = db->saveContacts(in);
+        const auto &[result, merged, out, deferred] = saved;
+        QVERIFY(deferred.isEmpty());
         QVERIFY(merged);
         QCOMPARE(result.id(), base.id());
         QCOMPARE(result.fullName(), QStringLiteral("Ann Lee")); // the stored name stays
@@ -393,6 +395,110 @@ private slots:
         QCOMPARE(rows(saved.stored), stored);
     }
 
+    // A save that leaves a new contact's entities to its caller (who stores them later, as a
+    // transfer does once the phone has named them): what the caller then stores is what a plain
+    // save stores, also for a card that repeats values and a person listed twice (the caller is
+    // asked to store what it holds of the first card before the second merges into it).
+    void deferredEntitiesAreWhatASaveStores_data()
+    {
+        QTest::addColumn<QList<Contact>>("cards");
+        using namespace pim;
+        Contact repeats(0, QString(), s("Bo Ek"));
+        repeats.addEntity(ENTITY_NAME, entity({{name::Display, s("Bo Ek")}, {name::First, s("Bo")}}));
+        repeats.addEntity(ENTITY_PHOTO, entity({{photo::Bytes, QByteArray("one")}}));
+        for (const char *number : {"1", "2", "1"})
+            repeats.addEntity(ENTITY_PHONE, entity({{phone::Number, s(number)}, {phone::Label, s("2")}}));
+        repeats.addEntity(ENTITY_NICKNAME, entity({{nickname::Name, s("Bob")}}));
+        repeats.addEntity(ENTITY_NICKNAME, entity({{nickname::Name, s("Bobby")}}));
+        repeats.addEntity(ENTITY_ORGANIZATION, entity({{organization::Company, s("Acme")}}));
+        repeats.addEntity(ENTITY_ORGANIZATION, entity({{organization::Company, s("Acme")}, {organization::Title, s("Boss")}}));
+        repeats.addEntity(ENTITY_GROUP, entity({{group::Name, s("Family")}}));
+        repeats.addEntity(ENTITY_GROUP, entity({{group::Name, s("Work")}}));
+
+        Contact later(0, QString(), s("BO EK")); // the same person: names match ignoring case
+        later.addEntity(ENTITY_PHONE, entity({{phone::Number, s("2")}, {phone::Label, s("3")}}));
+        later.addEntity(ENTITY_PHONE, entity({{phone::Number, s("3")}}));
+        later.addEntity(ENTITY_NICKNAME, entity({{nickname::Name, s("Ebbe")}}));
+        later.addEntity(ENTITY_PHOTO, entity({{photo::Bytes, QByteArray("two")}}));
+        Contact other(0, QString(), s("Cy Dahl"));
+        other.addEntity(ENTITY_EMAIL, entity({{email::Address, s("cy@d.e")}}));
+
+        QTest::newRow("every type") << QList<Contact>{everyTypeContact(s("Zoë Łukasiewicz-李"))};
+        QTest::newRow("values repeated in one card") << QList<Contact>{repeats};
+        QTest::newRow("listed twice") << QList<Contact>{repeats, other, later};
+        QTest::newRow("listed twice, nothing held back") << QList<Contact>{later, repeats};
+        QTest::newRow("only a full name") << QList<Contact>{Contact(0, QString(), s("Di")), other};
+    }
+
+    void deferredEntitiesAreWhatASaveStores()
+    {
+        QFETCH(QList<Contact>, cards);
+        auto plain = freshDb();
+        auto deferring = freshDb();
+        QList<qint64> mergedInto;
+        for (const Contact &card : cards) {
+            const LocalDb::SaveResult saved = plain->saveContacts(card);
+            if (saved.merged)
+                mergedInto.append(saved.stored.id());
+        }
+
+        QHash<qint64, EntityMap> held;
+        const auto store = [&](qint64 contactId) {
+            const EntityMap entities = held.take(contactId);
+            for (auto it = entities.cbegin(); it != entities.cend(); ++it) {
+                for (Entity entity : it.value())
+                    deferring->insertEntity(contactId, it.key(), entity);
+            }
+        };
+        QList<qint64> asked;
+        LocalDb::Deferral deferral;
+        deferral.defers = [](pim::EntityType type) { return type != pim::ENTITY_PHOTO; };
+        deferral.beforeMergingInto = [&](qint64 contactId) {
+            asked.append(contactId);
+            store(contactId);
+        };
+        for (const Contact &card : cards) {
+            const LocalDb::SaveResult saved = deferring->saveContacts(card, nullptr, &deferral);
+            if (saved.merged) {
+                QVERIFY(saved.deferred.isEmpty());
+                continue;
+            }
+            const qint64 id = saved.stored.id();
+            for (auto it = saved.deferred.cbegin(); it != saved.deferred.cend(); ++it) {
+                QVERIFY(it.key() != pim::ENTITY_NAME && it.key() != pim::ENTITY_PHOTO);
+                QVERIFY(!saved.written.contains(it.key()));
+                QVERIFY(!saved.stored.entities().contains(it.key()));
+                for (const Entity &entity : it.value())
+                    QCOMPARE(entity.id(), 0);
+            }
+            // Held back means not stored.
+            QCOMPARE(count(*deferring, QStringLiteral("select count(*) from data where contact_id=%1 and type not in (%2,%3)")
+                                           .arg(id)
+                                           .arg(pim::code(pim::ENTITY_NAME))
+                                           .arg(pim::code(pim::ENTITY_PHOTO))),
+                     0);
+            held.insert(id, saved.deferred);
+        }
+        QCOMPARE(asked, mergedInto);
+        for (const qint64 id : held.keys())
+            store(id);
+
+        const int contacts = count(*plain, QStringLiteral("select count(*) from contact"));
+        QCOMPARE(count(*deferring, QStringLiteral("select count(*) from contact")), contacts);
+        QCOMPARE(count(*deferring, QStringLiteral("select count(*) from data")),
+                 count(*plain, QStringLiteral("select count(*) from data")));
+        for (qint64 id = 1; id <= contacts; ++id) {
+            const Contact expected = plain->loadContact(id);
+            const Contact actual = deferring->loadContact(id);
+            QCOMPARE(actual.fullName(), expected.fullName());
+            QCOMPARE(actual.entities().keys(), expected.entities().keys());
+            for (auto it = expected.entities().cbegin(); it != expected.entities().cend(); ++it) {
+                const QList<int> &columns = LocalDb::columnsOfType(it.key());
+                QCOMPARE(render(actual.entities(it.key()), columns), render(it.value(), columns));
+            }
+        }
+    }
+
     void groupMembershipMovesToTheNamedGroup()
     {
         auto db = freshDb();
@@ -448,7 +554,9 @@ private slots:
         Entity secondName = entity({{pim::name::First, s("Other")}});
         in.entities()[pim::ENTITY_NAME].first().setSrcId(QStringLiteral("name-src"));
         in.addEntity(pim::ENTITY_NAME, secondName);
-        const auto [result, merged, written] = db->saveContacts(in);
+        const LocalDb::SaveResult saved = db->saveContacts(in);
+        const auto &[result, merged, written, deferred] = saved;
+        QVERIFY(deferred.isEmpty());
         QVERIFY(!merged);
         QVERIFY(result.id() > 0);
         QVERIFY(result.srcId().isEmpty());
