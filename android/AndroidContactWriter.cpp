@@ -377,6 +377,9 @@ void AndroidContactWriter::send(Pending &pending)
     }
     std::sort(contactIds.begin(), contactIds.end());
     const qsizetype count = contactIds.size();
+    // The id the next held entity is stored under. Only this pass inserts rows from here on, and
+    // in the order of these ids, so one query serves the whole pass.
+    qint64 nextId = pending.held.isEmpty() ? 0 : m_cache.nextEntityId();
     for (qsizetype start = 0; start < count; start += kBatchContacts) {
         if (canceled())
             throw simpleprotocol::TransferCanceled();
@@ -394,7 +397,6 @@ void AndroidContactWriter::send(Pending &pending)
         QList<Item> items;
         QList<qint64> storedIds;
         QHash<qint64, qsizetype> itemOf;
-        qint64 nextId = 0; // the id the next held entity is stored under
         for (qsizetype i = start; i < end; ++i) {
             const qint64 contactId = contactIds.at(i);
             qint64 key = 0;
@@ -403,25 +405,23 @@ void AndroidContactWriter::send(Pending &pending)
                 raise(QStringLiteral("Contact %1 has no identifier on the phone.").arg(contactId));
             const auto written = pending.written.constFind(contactId);
             const auto held = pending.held.find(contactId);
+            const auto *writtenTypes = written == pending.written.cend() ? nullptr : &*written;
+            EntityMap *heldTypes = held == pending.held.end() ? nullptr : &*held;
             for (const pim::EntityType type : pim::allEntityTypes) {
-                if (written != pending.written.cend()) {
-                    for (const qint64 entityId : written->value(type)) {
+                if (writtenTypes) {
+                    for (const qint64 entityId : writtenTypes->value(type)) {
                         itemOf.insert(entityId, items.size());
                         items.append({contactId, type, entityId, key, key2, nullptr});
                         storedIds.append(entityId);
                     }
                 }
-                if (held == pending.held.end())
-                    continue;
-                const auto entities = held->find(type);
-                if (entities == held->end())
-                    continue;
-                for (Entity &entity : *entities) {
-                    if (nextId == 0)
-                        nextId = m_cache.nextEntityId();
-                    entity.setId(nextId++);
-                    itemOf.insert(entity.id(), items.size());
-                    items.append({contactId, type, entity.id(), key, key2, &entity});
+                const auto entities = heldTypes ? heldTypes->find(type) : EntityMap::iterator();
+                if (heldTypes && entities != heldTypes->end()) {
+                    for (Entity &entity : *entities) {
+                        entity.setId(nextId++);
+                        itemOf.insert(entity.id(), items.size());
+                        items.append({contactId, type, entity.id(), key, key2, &entity});
+                    }
                 }
             }
         }
