@@ -82,11 +82,6 @@ QByteArray idOnPhone(pim::EntityType type, qint64 key, qint64 key2, QByteArrayVi
     return androidrecord::newEntityId(type, key, key2, entityId);
 }
 
-// New contacts whose entities are held in memory at most (a typical one takes under 1 KiB):
-// past it the oldest are stored at once, and sent as stored rows, so that memory stays bounded
-// on the largest books.
-constexpr qsizetype kHeldContacts = 50000;
-
 } // namespace
 
 // What the merge phase leaves for the send phase. Stored entities are held as ids and read back
@@ -288,7 +283,7 @@ bool AndroidContactWriter::merge(const Source &source, Pending &pending)
             if (!saved.deferred.isEmpty()) {
                 pending.held.insert(stored.id(), std::move(saved.deferred));
                 pending.heldOrder.append(stored.id());
-                while (pending.held.size() > kHeldContacts)
+                while (pending.held.size() > std::max<qsizetype>(m_heldLimit, 0))
                     storeHeld(pending, pending.heldOrder.at(pending.heldStart++));
             }
         }

@@ -49,6 +49,10 @@ public:
     };
 
     static constexpr qsizetype kBatchContacts = 20;
+    // New contacts whose entities are held in memory until the phone has named them, at most (a
+    // typical one takes under 1 KiB): past it the oldest are stored at once and sent as stored
+    // rows, so that memory stays bounded on the largest books.
+    static constexpr qsizetype kHeldContacts = 50000;
 
     AndroidContactWriter(AndroidContactsDb &cache, int port, Hooks hooks, simpleprotocol::Limits limits = {});
 
@@ -60,6 +64,8 @@ public:
     Outcome dryRun(const Source &source);
 
     [[nodiscard]] const Plan &plan() const { return m_plan; }
+    // Another bound than kHeldContacts, for tests of the path past it.
+    void setHeldContactLimit(qsizetype limit) { m_heldLimit = limit; }
     // The catalogue's success text for the finished run.
     [[nodiscard]] QString successText() const;
 
@@ -77,4 +83,5 @@ private:
     Hooks m_hooks;
     simpleprotocol::Limits m_limits;
     Plan m_plan;
+    qsizetype m_heldLimit = kHeldContacts;
 };

@@ -28,12 +28,13 @@ struct WriteResult
 };
 
 WriteResult transfer(SimulatedPhone &phone, const QList<Contact> &contacts, simpleprotocol::Limits limits = {},
-                     std::function<bool()> canceled = {})
+                     std::function<bool()> canceled = {}, qsizetype heldLimit = AndroidContactWriter::kHeldContacts)
 {
     WriteResult result;
     AndroidContactWriter::Hooks hooks;
     hooks.canceled = std::move(canceled);
     AndroidContactWriter writer(phone.cache(), phone.port(), hooks, std::move(limits));
+    writer.setHeldContactLimit(heldLimit);
     try {
         result.outcome = writer.run(AndroidContactWriter::listSource(contacts));
         result.success = writer.successText();
@@ -238,13 +239,19 @@ private slots:
     void transfersNewContactsInBatchesOfTwenty_data()
     {
         QTest::addColumn<QString>("separator");
-        QTest::newRow("answers concatenated") << QString();
-        QTest::newRow("answers separated") << QStringLiteral(";");
+        QTest::addColumn<qsizetype>("heldLimit");
+        const qsizetype all = AndroidContactWriter::kHeldContacts;
+        QTest::newRow("answers concatenated") << QString() << all;
+        QTest::newRow("answers separated") << QStringLiteral(";") << all;
+        // Past the bound, new contacts are stored at once and go as stored rows: batches mix both.
+        QTest::newRow("most stored before the send") << QString() << qsizetype(7);
+        QTest::newRow("all stored before the send") << QString() << qsizetype(0);
     }
 
     void transfersNewContactsInBatchesOfTwenty()
     {
         QFETCH(QString, separator);
+        QFETCH(qsizetype, heldLimit);
         SimulatedPhone phone(0);
         phone.setRestoreArgs({QStringLiteral("--separator"), separator});
         QJsonObject source;
@@ -254,7 +261,7 @@ private slots:
         const QStringList indexes = indexNames(phone.cache());
         QVERIFY(indexes.size() >= 5);
 
-        const WriteResult result = transfer(phone, contacts);
+        const WriteResult result = transfer(phone, contacts, {}, {}, heldLimit);
 
         QVERIFY2(result.error.isEmpty(), qPrintable(result.error));
         QCOMPARE(result.success, QStringLiteral("Successfully transferred 45 contacts to Android."));
