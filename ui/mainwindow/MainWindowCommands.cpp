@@ -91,7 +91,8 @@ void MainWindow::dropIfCreatedAndEmpty(const TargetDb &target, const std::shared
     if (!target.fileCreated || !db)
         return;
     try {
-        if (!db->listContactSummaries(0, QString()).isEmpty() || !db->listGroups().isEmpty())
+        // Counted, not listed: after a large backup the list would cost a second for one bit.
+        if (db->countContacts(0) > 0 || !db->listGroups().isEmpty())
             return; // something of the run stayed (a cancelled backup keeps what it stored)
     } catch (const std::exception &) {
         return; // when in doubt, a file stays
