@@ -809,12 +809,14 @@ QByteArray LocalDb::loadPhotoBytes(qint64 contactId)
 
 namespace {
 
-// Binds what follows the row id in an entity insert (either statement of statementsOf).
-Sqlite3Prepared &bindInsert(Sqlite3Prepared &insert, const QList<int> &columns, qint64 contactId,
-                            pim::EntityType type, const Entity &entity)
+// Binds what follows the row id in an entity insert (either statement of statementsOf). A
+// photo gets the hash of its bytes first: that is what is stored, so callers see it too.
+Sqlite3Prepared &bindInsert(Sqlite3Prepared &insert, qint64 contactId, pim::EntityType type, Entity &entity)
 {
+    if (type == pim::ENTITY_PHOTO)
+        entity.setValue(pim::photo::Hash, photoHash(entity));
     insert.int64(contactId).int64(pim::code(type)).text(entity.srcId());
-    for (int column : columns) {
+    for (int column : typeColumns()[pim::code(type)]) {
         if (type == pim::ENTITY_PHOTO && column == pim::photo::Bytes)
             insert.blob(entity.bytes(pim::photo::Bytes));
         else
@@ -829,9 +831,7 @@ void LocalDb::insertEntity(qint64 contactId, pim::EntityType type, Entity &entit
 {
     requireEntityType(type);
     ensureOpen();
-    if (type == pim::ENTITY_PHOTO)
-        entity.setValue(pim::photo::Hash, photoHash(entity)); // what is stored, so callers see it too
-    entity.setId(bindInsert(inserter(pim::code(type)), typeColumns()[pim::code(type)], contactId, type, entity).execute());
+    entity.setId(bindInsert(inserter(pim::code(type)), contactId, type, entity).execute());
 }
 
 qint64 LocalDb::nextEntityId()
@@ -850,12 +850,9 @@ void LocalDb::insertEntityWithId(qint64 contactId, pim::EntityType type, Entity 
     if (entity.id() <= 0)
         throw Sqlite3Exception(-1, "an entity stored under its own id needs one");
     ensureOpen();
-    if (type == pim::ENTITY_PHOTO)
-        entity.setValue(pim::photo::Hash, photoHash(entity));
     std::unique_ptr<Sqlite3Prepared> &slot = m_insertsWithId.at(std::size_t(pim::code(type)));
     Sqlite3Prepared &insert = prepared(slot, statementsOf(type).insertWithId);
-    insert.int64(entity.id());
-    (void)bindInsert(insert, typeColumns()[pim::code(type)], contactId, type, entity).execute();
+    (void)bindInsert(insert.int64(entity.id()), contactId, type, entity).execute();
 }
 
 void LocalDb::updateEntity(pim::EntityType type, const Entity &entity)
