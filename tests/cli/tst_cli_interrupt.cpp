@@ -181,7 +181,8 @@ private slots:
         QTest::addColumn<double>("moment"); // of the whole export's time
         for (const char *format : {"vcf", "html"}) {
             for (const double moment : {0.2, 0.6, 0.9})
-                QTest::addRow("%s at %.2f", format, moment) << QString::fromLatin1(format) << moment;
+                QTest::newRow(qPrintable(QStringLiteral("%1 at %2").arg(QLatin1String(format)).arg(moment, 0, 'f', 2)))
+                    << QString::fromLatin1(format) << moment;
         }
     }
 

@@ -227,7 +227,7 @@ private slots:
             LocalDb::Transaction t(db);
             familyId = db.ensureGroup(QStringLiteral("Família"));
             workId = db.ensureGroup(QStringLiteral("Work"));
-            db.ensureGroup(QStringLiteral("Book club"));
+            (void)db.ensureGroup(QStringLiteral("Book club"));
             t.commit();
         }
         GroupForm form(&db, nullptr);
