@@ -107,10 +107,10 @@ struct AndroidContactWriter::Pending
     QHash<qint64, QString> phoneIds;
     // Entity id -> digest of its values before this run, for the phone's entities it rewrote.
     QHash<qint64, QByteArray> before;
-    // New contacts' entities the merge left unstored (all but names, held in toCreate, and
-    // photos), by contact: stored with the identifiers the phone gives them, so each row is
-    // written once instead of being stored, read back and rewritten. Photos are stored at once:
-    // they are too large to hold.
+    // New contacts' entities the merge left unstored (all but names and photos), by contact:
+    // stored with the identifiers the phone gives them, so each of these rows is written once
+    // instead of being stored, read back and rewritten. Photos are stored at once: they are too
+    // large to hold.
     QHash<qint64, EntityMap> held;
     QList<qint64> heldOrder; // oldest first
     qsizetype heldStart = 0; // heldOrder before this is stored already
