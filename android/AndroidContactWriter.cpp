@@ -90,17 +90,17 @@ QByteArray idOnPhone(pim::EntityType type, qint64 key, qint64 key2, QByteArrayVi
 // until the phone has named them.
 struct AndroidContactWriter::Pending
 {
-    // Contacts the phone does not know yet, in merge order, each with its name: names are never
-    // merged, so the name now is the one to send. A new contact's name is held, as its other
-    // entities are, until the phone has named it (nameStored false, no id yet).
+    // Contacts the phone does not know yet, in merge order, each with its name record: names
+    // are never merged, so the record made now is the one to send, and it is smaller than the
+    // entity it comes from.
     struct NewContact
     {
         qint64 contactId = 0;
-        Entity name;
-        bool nameStored = true;
+        qint64 nameId = 0;
+        QByteArray record;
     };
     QList<NewContact> toCreate;
-    QHash<qint64, qsizetype> creating; // contact id -> its place in toCreate
+    QSet<qint64> creating;
     // Contact id -> entity type -> entity ids, names excluded (they go in the name pass).
     QMap<qint64, QMap<pim::EntityType, QList<qint64>>> written;
     // Contact id -> identifier of its name entity on the phone.
@@ -190,13 +190,6 @@ AndroidContactWriter::Outcome AndroidContactWriter::dryRun(const Source &source)
 
 void AndroidContactWriter::storeHeld(Pending &pending, qint64 contactId)
 {
-    if (const auto created = pending.creating.constFind(contactId); created != pending.creating.cend()) {
-        Pending::NewContact &contact = pending.toCreate[*created];
-        if (!contact.nameStored) {
-            m_cache.insertEntity(contactId, pim::ENTITY_NAME, contact.name);
-            contact.nameStored = true;
-        }
-    }
     const auto held = pending.held.find(contactId);
     if (held == pending.held.end())
         return;
@@ -243,12 +236,8 @@ bool AndroidContactWriter::merge(const Source &source, Pending &pending)
             ++m_plan.merged;
 
         Entity name;
-        bool nameStored = true;
         if (const QList<Entity> &names = stored.entities(pim::ENTITY_NAME); !names.isEmpty()) {
             name = names.first();
-        } else if (const QList<Entity> held = saved.deferred.take(pim::ENTITY_NAME); !held.isEmpty()) {
-            name = held.first();
-            nameStored = false;
         } else {
             // A contact known only by its full name: the phone creates contacts from a name
             // record, so it gets one.
@@ -279,8 +268,11 @@ bool AndroidContactWriter::merge(const Source &source, Pending &pending)
             // Not on the phone yet (new, or cached without ever being sent): the name first,
             // then everything the contact holds, not only what this merge wrote.
             if (!pending.creating.contains(stored.id())) {
-                pending.creating.insert(stored.id(), pending.toCreate.size());
-                pending.toCreate.append({stored.id(), name, nameStored});
+                pending.creating.insert(stored.id());
+                Entity unknown = name;
+                unknown.setSrcId(QString()); // whatever it held, it names nothing on this phone
+                pending.toCreate.append({stored.id(), name.id(),
+                                         androidrecord::encodeEntityBytes(pim::ENTITY_NAME, stored.id(), stored.id(), unknown)});
             }
             for (auto it = stored.entities().cbegin(); it != stored.entities().cend(); ++it) {
                 if (it.key() == pim::ENTITY_NAME)
@@ -348,46 +340,25 @@ void AndroidContactWriter::send(Pending &pending)
 
     // Name pass: the phone creates each new contact from its name and answers with the name's
     // identifier, whose contact numbers the contact's other entities then use.
-    // A name held until now is stored once the phone has answered, under an id given it here:
-    // only this pass inserts rows from here on, in the order of these ids.
     const qsizetype createCount = pending.toCreate.size();
-    const bool namesHeld = std::any_of(pending.toCreate.cbegin(), pending.toCreate.cend(),
-                                       [](const Pending::NewContact &created) { return !created.nameStored; });
-    qint64 nextNameId = namesHeld ? m_cache.nextEntityId() : 0;
     for (qsizetype start = 0; start < createCount; start += kBatchContacts) {
         if (canceled())
             throw simpleprotocol::TransferCanceled();
         batch.begin();
         const qsizetype end = std::min(start + kBatchContacts, createCount);
         for (qsizetype i = start; i < end; ++i) {
-            Pending::NewContact &created = pending.toCreate[i];
-            if (!created.nameStored)
-                created.name.setId(nextNameId++);
-            Entity unknown = created.name;
-            unknown.setSrcId(QString()); // whatever it held, it names nothing on this phone
-            batch.entity(androidrecord::encodeEntityBytes(pim::ENTITY_NAME, created.contactId, created.contactId, unknown),
-                         created.contactId, created.name.id());
+            const Pending::NewContact &created = pending.toCreate.at(i);
+            batch.entity(created.record, created.contactId, created.nameId);
         }
         LocalDb::SrcIds contactSrcIds;
         LocalDb::SrcIds nameSrcIds;
         for (const androidwrite::Mapping &mapping : batch.end()) {
             contactSrcIds.append({mapping.contactId, mapping.newId});
+            nameSrcIds.append({mapping.entityId, mapping.newId});
             pending.phoneIds.insert(mapping.contactId, mapping.newId);
-            Pending::NewContact &created = pending.toCreate[pending.creating.value(mapping.contactId)];
-            if (created.nameStored)
-                nameSrcIds.append({mapping.entityId, mapping.newId});
-            else
-                created.name.setSrcId(mapping.newId);
         }
         m_cache.updateContactSrcIds(contactSrcIds);
         m_cache.updateEntitySrcIds(nameSrcIds);
-        for (qsizetype i = start; i < end; ++i) {
-            Pending::NewContact &created = pending.toCreate[i];
-            if (!created.nameStored) {
-                m_cache.insertEntityWithId(created.contactId, pim::ENTITY_NAME, created.name);
-                created.nameStored = true;
-            }
-        }
         report(sending, int(qint64(end) * 33 / createCount + 33));
     }
 

@@ -1074,14 +1074,9 @@ LocalDb::SaveResult LocalDb::saveContacts(const Contact &incoming, Contact *prev
             if (!names.isEmpty()) {
                 Entity name = names.first();
                 name.setSrcId(QString());
-                if (deferring && deferral->defers(pim::ENTITY_NAME)) {
-                    name.setId(0);
-                    saved.deferred[pim::ENTITY_NAME].append(name);
-                } else {
-                    insertEntity(result.id(), pim::ENTITY_NAME, name);
-                    result.entities()[pim::ENTITY_NAME].append(name);
-                    written[pim::ENTITY_NAME].append(name);
-                }
+                insertEntity(result.id(), pim::ENTITY_NAME, name);
+                result.entities()[pim::ENTITY_NAME].append(name);
+                written[pim::ENTITY_NAME].append(name);
             }
         }
         for (auto it = incoming.entities().cbegin(); it != incoming.entities().cend(); ++it) {

@@ -183,8 +183,8 @@ public:
     // writes each row once instead of twice.
     struct Deferral
     {
-        // The types whose entities a new contact's save leaves unstored; they come back merged,
-        // without ids, in SaveResult::deferred (for the name type, the one name a save keeps).
+        // The types (never the name) whose entities a new contact's save leaves unstored; they
+        // come back merged, without ids, in SaveResult::deferred.
         std::function<bool(pim::EntityType)> defers;
         // Called with the id of a stored contact the save is about to merge into, before it is
         // read: the caller stores what it still holds of that contact, so the merge sees it all.

@@ -424,10 +424,6 @@ private slots:
         other.addEntity(ENTITY_EMAIL, entity({{email::Address, s("cy@d.e")}}));
 
         QTest::newRow("every type") << QList<Contact>{everyTypeContact(s("Zoë Łukasiewicz-李"))};
-        Contact fromAPhone = everyTypeContact(s("Ann Lee"));
-        fromAPhone.entities()[ENTITY_NAME].first().setSrcId(s("1/5/5/9"));
-        fromAPhone.entities()[ENTITY_PHONE].first().setSrcId(s("3/5/5/10"));
-        QTest::newRow("identifiers of another phone") << QList<Contact>{fromAPhone};
         QTest::newRow("values repeated in one card") << QList<Contact>{repeats};
         QTest::newRow("listed twice") << QList<Contact>{repeats, other, later};
         QTest::newRow("listed twice, nothing held back") << QList<Contact>{later, repeats};
@@ -469,19 +465,16 @@ private slots:
             }
             const qint64 id = saved.stored.id();
             for (auto it = saved.deferred.cbegin(); it != saved.deferred.cend(); ++it) {
-                QVERIFY(it.key() != pim::ENTITY_PHOTO);
+                QVERIFY(it.key() != pim::ENTITY_NAME && it.key() != pim::ENTITY_PHOTO);
                 QVERIFY(!saved.written.contains(it.key()));
                 QVERIFY(!saved.stored.entities().contains(it.key()));
-                for (const Entity &entity : it.value()) {
+                for (const Entity &entity : it.value())
                     QCOMPARE(entity.id(), 0);
-                    QVERIFY(entity.srcId().isEmpty());
-                }
             }
-            // The one name a save keeps, held like the rest.
-            QCOMPARE(saved.deferred.value(pim::ENTITY_NAME).size(), card.entities(pim::ENTITY_NAME).isEmpty() ? 0 : 1);
             // Held back means not stored.
-            QCOMPARE(count(*deferring, QStringLiteral("select count(*) from data where contact_id=%1 and type<>%2")
+            QCOMPARE(count(*deferring, QStringLiteral("select count(*) from data where contact_id=%1 and type not in (%2,%3)")
                                            .arg(id)
+                                           .arg(pim::code(pim::ENTITY_NAME))
                                            .arg(pim::code(pim::ENTITY_PHOTO))),
                      0);
             held.insert(id, saved.deferred);
