@@ -424,6 +424,10 @@ private slots:
         other.addEntity(ENTITY_EMAIL, entity({{email::Address, s("cy@d.e")}}));
 
         QTest::newRow("every type") << QList<Contact>{everyTypeContact(s("Zoë Łukasiewicz-李"))};
+        Contact fromAPhone = everyTypeContact(s("Ann Lee"));
+        fromAPhone.entities()[ENTITY_NAME].first().setSrcId(s("1/5/5/9"));
+        fromAPhone.entities()[ENTITY_PHONE].first().setSrcId(s("3/5/5/10"));
+        QTest::newRow("identifiers of another phone") << QList<Contact>{fromAPhone};
         QTest::newRow("values repeated in one card") << QList<Contact>{repeats};
         QTest::newRow("listed twice") << QList<Contact>{repeats, other, later};
         QTest::newRow("listed twice, nothing held back") << QList<Contact>{later, repeats};
@@ -468,8 +472,10 @@ private slots:
                 QVERIFY(it.key() != pim::ENTITY_NAME && it.key() != pim::ENTITY_PHOTO);
                 QVERIFY(!saved.written.contains(it.key()));
                 QVERIFY(!saved.stored.entities().contains(it.key()));
-                for (const Entity &entity : it.value())
+                for (const Entity &entity : it.value()) {
                     QCOMPARE(entity.id(), 0);
+                    QVERIFY(entity.srcId().isEmpty()); // another database's identifier names nothing here
+                }
             }
             // Held back means not stored.
             QCOMPARE(count(*deferring, QStringLiteral("select count(*) from data where contact_id=%1 and type not in (%2,%3)")
