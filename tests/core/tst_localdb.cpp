@@ -937,7 +937,9 @@ private slots:
         named.setId(db.nextEntityId() + 1); // a gap is allowed
         named.setSrcId(QStringLiteral("4/9/9/77"));
         db.insertEntityWithId(ann.id(), pim::ENTITY_EMAIL, named);
-        const Entity loaded = db.loadContact(ann.id()).entities(pim::ENTITY_EMAIL).value(0);
+        const QList<Entity> mails = db.loadContact(ann.id()).entities(pim::ENTITY_EMAIL);
+        QCOMPARE(mails.size(), 1);
+        const Entity &loaded = mails.constFirst();
         QCOMPARE(loaded.id(), named.id());
         QCOMPARE(loaded.srcId(), QStringLiteral("4/9/9/77"));
         QCOMPARE(loaded.text(pim::email::Address), QStringLiteral("a@b.c"));
@@ -950,8 +952,9 @@ private slots:
         Entity photo = entity({{pim::photo::Bytes, QByteArray("\x89PNG")}});
         photo.setId(db.nextEntityId());
         db.insertEntityWithId(ann.id(), pim::ENTITY_PHOTO, photo);
-        QCOMPARE(db.loadContact(ann.id()).entities(pim::ENTITY_PHOTO).value(0).text(pim::photo::Hash),
-                 photo.text(pim::photo::Hash));
+        const QList<Entity> photos = db.loadContact(ann.id()).entities(pim::ENTITY_PHOTO);
+        QCOMPARE(photos.size(), 1);
+        QCOMPARE(photos.constFirst().text(pim::photo::Hash), photo.text(pim::photo::Hash));
         QVERIFY(!photo.text(pim::photo::Hash).isEmpty());
 
         Entity taken = entity({{pim::phone::Number, QStringLiteral("taken")}});

@@ -64,6 +64,17 @@ void addFilesOf(const QString &folder, const QString &pattern)
         QTest::newRow(qPrintable(folder + u'/' + name)) << dir.filePath(name);
 }
 
+// Reads `card`, which holds Ann Lee's card alone, with `importer` into `contact`; the importer
+// keeps the reports for the caller to check.
+void readAnnLee(VCardImport &importer, const QByteArray &card, std::optional<Contact> &contact)
+{
+    importer.openData(card);
+    QCOMPARE(importer.count(), 1);
+    contact = importer.next();
+    QVERIFY(contact);
+    QCOMPARE(contact->fullName(), QStringLiteral("Ann Lee"));
+}
+
 // An import's problems or warnings: none when `part` is empty, else exactly one, holding `part`.
 void checkReports(const QStringList &reports, const QString &part)
 {
@@ -317,11 +328,13 @@ private slots:
         QFETCH(QByteArray, value);
         QFETCH(int, version);
         VCardImport importer;
-        importer.openData("BEGIN:VCARD\r\nVERSION:" + QByteArray(version == 2 ? "2.1" : "3.0")
-                          + "\r\nFN:Ann Lee\r\nPHOTO;ENCODING=b:" + value + "\r\nEND:VCARD\r\n");
-        const std::optional<Contact> contact = importer.next();
-        QVERIFY(contact);
-        QCOMPARE(contact->fullName(), QStringLiteral("Ann Lee"));
+        std::optional<Contact> contact;
+        readAnnLee(importer,
+                   "BEGIN:VCARD\r\nVERSION:" + QByteArray(version == 2 ? "2.1" : "3.0")
+                       + "\r\nFN:Ann Lee\r\nPHOTO;ENCODING=b:" + value + "\r\nEND:VCARD\r\n",
+                   contact);
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY(contact->entities(pim::ENTITY_PHOTO).isEmpty());
         checkReports(importer.problems(), QStringLiteral("not valid Base64"));
     }
@@ -369,11 +382,10 @@ private slots:
         QFETCH(QString, number);
         QFETCH(QString, warning);
         VCardImport importer;
-        importer.openData(card);
-        QCOMPARE(importer.count(), 1);
-        const std::optional<Contact> contact = importer.next();
-        QVERIFY(contact);
-        QCOMPARE(contact->fullName(), QStringLiteral("Ann Lee"));
+        std::optional<Contact> contact;
+        readAnnLee(importer, card, contact);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(contact->entities(pim::ENTITY_NOTE).value(0).text(pim::note::Text), note);
         QCOMPARE(contact->entities(pim::ENTITY_PHONE).value(0).text(pim::phone::Number), number);
         checkReports(importer.problems(), QString());
@@ -394,12 +406,13 @@ private slots:
         card.append(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
         card.append('X'); // half a character
         VCardImport importer;
-        importer.openData(card);
-        QCOMPARE(importer.count(), 1);
-        const std::optional<Contact> contact = importer.next();
-        QVERIFY(contact);
-        QCOMPARE(contact->fullName(), QStringLiteral("Ann Lee"));
-        QCOMPARE(contact->entities(pim::ENTITY_NOTE).value(0).text(pim::note::Text), QStringLiteral("Zoë"));
+        std::optional<Contact> contact;
+        readAnnLee(importer, card, contact);
+        if (QTest::currentTestFailed())
+            return;
+        const QList<Entity> notes = contact->entities(pim::ENTITY_NOTE);
+        QCOMPARE(notes.size(), 1);
+        QCOMPARE(notes.constFirst().text(pim::note::Text), QStringLiteral("Zoë"));
     }
 
     void oversizedValues_data()
@@ -435,11 +448,11 @@ private slots:
         QFETCH(int, photo);
         QFETCH(QString, problem);
         VCardImport importer;
-        importer.openData("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ann Lee\r\n" + property
-                          + "\r\nTEL;TYPE=cell:+49 30 1234\r\nEND:VCARD\r\n");
-        const std::optional<Contact> contact = importer.next();
-        QVERIFY(contact);
-        QCOMPARE(contact->fullName(), QStringLiteral("Ann Lee"));
+        std::optional<Contact> contact;
+        readAnnLee(importer, "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ann Lee\r\n" + property + "\r\nTEL;TYPE=cell:+49 30 1234\r\nEND:VCARD\r\n",
+                   contact);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(contact->entities(pim::ENTITY_PHONE).value(0).text(pim::phone::Number), QStringLiteral("+49 30 1234"));
         QCOMPARE(contact->entities(pim::ENTITY_NOTE).value(0).text(pim::note::Text).size(), note);
         QCOMPARE(contact->entities(pim::ENTITY_PHOTO).value(0).bytes(pim::photo::Bytes).size(), photo);
